@@ -1,0 +1,182 @@
+#include "engine/services/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+FileUtils* g_instance = nullptr;
+std::mutex g_instanceMutex;
+
+std::string withSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string defaultWritablePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    return withSlash(base) + "scallop-toss/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (g_instance == nullptr) {
+        g_instance = new FileUtils();
+    }
+    return g_instance;
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void FileUtils::addSearchPath(const std::string& dir, bool front) {
+    if (dir.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string path = withSlash(dir);
+    if (front) {
+        searchPaths_.insert(searchPaths_.begin(), path);
+    } else {
+        searchPaths_.push_back(path);
+    }
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.clear();
+    for (const std::string& dir : dirs) {
+        if (!dir.empty()) {
+            searchPaths_.push_back(withSlash(dir));
+        }
+    }
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) {
+        return "";
+    }
+    if (isAbsolutePath(name)) {
+        return name;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = dir + name;
+        if (isRegularFile(candidate)) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (writablePath_.empty()) {
+            writablePath_ = defaultWritablePath();
+        }
+        path = writablePath_;
+    }
+    createDirectory(path);
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = dir.empty() ? std::string() : withSlash(dir);
+}
+
+std::string FileUtils::getFileData(const std::string& name, bool* found) const {
+    std::string data;
+    bool ok = false;
+    const std::string path = fullPathForFilename(name);
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ok = true;
+            data.reserve(static_cast<size_t>(st.st_size));
+            char buf[65536];
+            for (;;) {
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n > 0) {
+                    data.append(buf, static_cast<size_t>(n));
+                } else if (n == 0) {
+                    break;
+                } else if (errno != EINTR) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        ::close(fd);
+    }
+    if (!ok) {
+        data.clear();
+    }
+    if (found != nullptr) {
+        *found = ok;
+    }
+    return data;
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+    return isRegularFile(fullPathForFilename(name));
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dir) const {
+    struct stat st {};
+    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileUtils::createDirectory(const std::string& dir) const {
+    if (dir.empty()) {
+        return false;
+    }
+    std::string path = withSlash(dir);
+    // Create each missing level in turn; an existing folder (also made by a racing caller) is fine.
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return isDirectoryExist(path);
+}
+
+bool FileUtils::removeFile(const std::string& path) const {
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace engine

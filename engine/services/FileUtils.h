@@ -1,0 +1,54 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Finds resources by name and reads whole files. Resource names are relative paths looked up in
+// the search paths, in order (the desktop runner adds the assets folder); absolute paths are used
+// as they are. Safe to call from any thread.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    // Drops the shared instance; the next getInstance starts with no search paths and the
+    // default writable path. For tests.
+    static void destroyInstance();
+
+    // Appends (or, with front, prepends) a folder to the search paths. A trailing '/' is optional.
+    void addSearchPath(const std::string& dir, bool front = false);
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    std::vector<std::string> getSearchPaths() const;
+
+    // The full path of an existing regular file: absolute names pass through unchanged, relative
+    // ones are tried in each search path. "" when a relative name is found nowhere.
+    std::string fullPathForFilename(const std::string& name) const;
+
+    // Folder for the game's own files (the user-default store), always ending with '/'. Defaults
+    // to $XDG_DATA_HOME/scallop-toss/ (or ~/.local/share/scallop-toss/), created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& dir);
+
+    // The bytes of a file (resolved as fullPathForFilename does). Empty, and *found false, when
+    // the file is missing or unreadable.
+    std::string getFileData(const std::string& name, bool* found = nullptr) const;
+
+    // True for an existing regular file (resolved as fullPathForFilename does).
+    bool isFileExist(const std::string& name) const;
+    bool isDirectoryExist(const std::string& dir) const;
+    // Creates a folder and its missing parents (mode 0777 less the umask); true if it exists after.
+    bool createDirectory(const std::string& dir) const;
+    bool removeFile(const std::string& path) const;
+
+    static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+private:
+    FileUtils() = default;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> searchPaths_;  // each ends with '/'
+    mutable std::string writablePath_;      // empty until set or first asked for
+};
+
+}  // namespace engine
