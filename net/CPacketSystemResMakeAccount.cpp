@@ -1,0 +1,20 @@
+#include "net/CPacketSystemResMakeAccount.h"
+
+int CPacketSystemResMakeAccount::Create(const char* accountID, const char* friendID) {
+    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
+    friendID_ = friendID != nullptr ? std::optional<std::string>(friendID) : std::nullopt;
+    Resize(GetBasePacketSize() + StringSize(accountID) + StringSize(friendID));
+    int pos = CPacketBase::Create();
+    pos = WriteString(pos, accountID);
+    pos = WriteString(pos, friendID);
+    return pos;
+}
+
+bool CPacketSystemResMakeAccount::SetPacket(PacketCursor& cursor) {
+    if (!CPacketBase::SetPacket(cursor)) {
+        return false;
+    }
+    accountID_ = cursor.ReadString();
+    friendID_ = cursor.ReadString();
+    return cursor.Ok();
+}
