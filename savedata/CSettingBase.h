@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+
+#include "savedata/StoredForm.h"
+
+namespace engine {
+class UserDefault;
+}
+
+// Named integers and texts kept in the engine's user-default store in protected form: each value
+// under D(name), scrambled with one byte of the derived record's table, next to a check entry
+// D(name + "Check") holding D(plain form). A value whose check does not match reads as absent.
+// Save keeps a ".bak" of the file while writing and hands the finished file to the host; Load takes
+// the host's copy back first. Engine thread only.
+class CSettingBase {
+public:
+    CSettingBase();
+    virtual ~CSettingBase();
+    CSettingBase(const CSettingBase&) = delete;
+    CSettingBase& operator=(const CSettingBase&) = delete;
+
+    // Writes the whole record under a fresh key index and flushes it (see CSettingBase.cpp).
+    virtual void Save();
+    // Sets the defaults, then reads every value that still checks; a first launch saves the
+    // defaults at once. Called once at launch.
+    virtual void Load();
+
+    // The derived record writes and reads all its values, sets its defaults, and names the table.
+    virtual void SaveData() = 0;
+    virtual void LoadData() = 0;
+    virtual void InitData() = 0;
+    virtual const savedata::ScrambleTable& GetEncryptData() const = 0;
+
+    // Read* leave out untouched and answer false when the value is missing, fails its check, or the
+    // stored key index is outside the table.
+    void WriteDataInt(int value, const std::string& name);
+    bool ReadDataInt(int& out, const std::string& name);
+    // Texts are C strings: a NUL byte ends them.
+    void WriteDataString(const std::string& text, const std::string& name);
+    bool ReadDataString(std::string& out, const std::string& name);
+    // The value's bytes are scrambled and kept as text (hexadecimal, as texts are): a scrambled
+    // bit pattern may be a NaN, which no float entry would give back. The check is D("%f").
+    void WriteDataFloat(float value, const std::string& name);
+    bool ReadDataFloat(float& out, const std::string& name);
+    void WriteDataDouble(double value, const std::string& name);
+    bool ReadDataDouble(double& out, const std::string& name);
+
+    // Removes a value and its check; for entries past the end of a list that shrank, so an old
+    // entry can never read back under a later key index.
+    void EraseData(const std::string& name);
+    // Whether the store holds a value entry for name (checked or not).
+    bool HasData(const std::string& name) const;
+
+    // out becomes D(name).
+    static void GetMD5String(const std::string& name, std::string& out);
+    // The part of path after its last '/', or nullptr when path has none.
+    static const char* PathFindFileName(const char* path);
+
+    // 0-255 once saved; whatever "keyCode" held after a load (-1 when none).
+    int GetKeyIndex() const { return m_keyIndex; }
+
+    // Unix time of the last finished app-info download, saved as "m_timeAppInfoDownload"; the
+    // app-info download manager sets it and then calls Save.
+    int m_timeAppInfoDownload = 0;
+
+protected:
+    // The engine's shared store, asked for afresh at each use so that a dropped instance is never
+    // touched.
+    static engine::UserDefault* Store();
+
+    int m_keyIndex = 0;
+};

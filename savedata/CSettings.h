@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "savedata/CSettingBase.h"
+#include "savedata/SettingsInfo.h"
+#include "savedata/StoredForm.h"
+
+// The player record: everything the game remembers between runs, plus a few values that live only
+// while the app runs. Screens change the members directly and call Save right after. Members are
+// named as the values are saved ("playCount", "gameStatusInfo.level", "avatarInfo.friendID").
+class CSettings : public CSettingBase {
+public:
+    // The play log keeps its newest entries only.
+    static constexpr size_t kHistoryLimit = 14;
+
+    // table: the "SaveScrambleTable" setting (savedata::SaveScrambleTableFromSetting).
+    explicit CSettings(const savedata::ScrambleTable& table = savedata::BuiltInSaveScrambleTable());
+
+    void SaveData() override;
+    void LoadData() override;
+    void InitData() override;
+    const savedata::ScrambleTable& GetEncryptData() const override { return table_; }
+
+    // Keeps the three best scores, best first, with score among the candidates.
+    void UpdateScoreTop3(int score);
+    // The first entry with this friend ID takes type and nickName; otherwise a new entry is
+    // appended. Entries are never removed.
+    void UpdateAvatarInfoCache(int type, const std::string& friendID, const std::string& nickName);
+    // The first entry with this friend ID; nullptr for none or a null friendID. The pointer is
+    // valid until the cache changes.
+    AvatarInfoCache* GetAvatarInfoCache(const char* friendID);
+    AvatarInfoCache* GetAvatarInfoCache(const std::string& friendID) {
+        return GetAvatarInfoCache(friendID.c_str());
+    }
+    // Whether friendID is one of the avatar's ranking friend IDs; false for null or empty.
+    bool IsRankingFriendID(const char* friendID) const;
+    bool IsRankingFriendID(const std::string& friendID) const {
+        return IsRankingFriendID(friendID.c_str());
+    }
+    // The host's "tweetFormat" filled with "highScore" and the host's "appURL".
+    void GetTweetText(std::string& out) const;
+    // Appends a round to the play log, dropping the oldest beyond kHistoryLimit.
+    void AppendHistory(const HistoryInfo& entry);
+
+    // Saved.
+    bool settingSound = true;
+    bool settingMusic = true;
+    int timeAppInfoDownload = 0;
+    int timeAppInfoDownload240120 = 0;
+    int playCount = 0;
+    int highScore = 0;
+    int scoreTop3[3] = {0, 0, 0};  // best first
+    int scallopCount = 0;          // scallops caught over all rounds
+    int getRank[6] = {0, 0, 0, 0, 0, 0};
+    AvatarInfo avatarInfo;
+    std::vector<SupportInfo> supportInfo;
+    GameStatusInfo gameStatusInfo;
+    std::vector<HistoryInfo> historyInfo;  // oldest first, at most kHistoryLimit
+    std::vector<AvatarInfoCache> avatarInfoCache;
+    std::vector<ScoreRankingInfo> scoreRankingInfo;
+
+    // Not saved: start at these values on every run.
+    int lastRankingTime = 0;  // Unix time of the last ranking request
+    bool enableAvatarPrompt = true;
+    bool avatarInfoUnsent = false;
+    int timeAdRefreshTime = 0;
+    bool enableGameFeat = true;
+    bool enableIMobileIconAd = true;
+
+private:
+    void WriteBool(bool value, const std::string& name);
+    void ReadBool(bool& out, const std::string& name);
+    // Removes the entries of a list from index count on, as long as its first value is stored.
+    void EraseListTail(size_t count, const char* firstFormat,
+                       std::initializer_list<const char*> formats);
+
+    savedata::ScrambleTable table_;
+};
