@@ -1,0 +1,430 @@
+// The JNI host and the library's native methods against a real JVM, with test host classes
+// compiled by javac (tests/shell/java). One JVM per process, created on first use.
+
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/JniHost.h"
+#include "shell/Native.h"
+#include "shell/jni/JniHooks.h"
+#include "tests/support/RecordingHost.h"
+
+extern "C" {
+jboolean Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore(JNIEnv*,
+                                                                                     jclass);
+void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync(JNIEnv*, jclass,
+                                                                           jstring);
+void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd(JNIEnv*, jclass);
+jboolean Java_com_tallgrass_scalloptoss_AdActivity_NativeCallIsEnableGameFeat(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_TweetScreen_NativeCallSendTweetEnd(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeInit(JNIEnv*, jclass, jint, jint);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeRender(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeOnPause(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeOnResume(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint, jfloat,
+                                                                    jfloat);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint, jfloat,
+                                                                  jfloat);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesMove(JNIEnv*, jclass, jintArray,
+                                                                   jfloatArray, jfloatArray);
+void Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesCancel(JNIEnv*, jclass, jintArray,
+                                                                     jfloatArray, jfloatArray);
+jboolean Java_com_tallgrass_scalloptoss_GameRenderer_nativeKeyDown(JNIEnv*, jclass, jint);
+}
+
+namespace {
+
+// Everything the JVM prints (-Xcheck:jni warnings included) comes here.
+std::mutex g_messagesLock;
+std::string g_messages;
+
+jint JNICALL CaptureJvmOutput(FILE* stream, const char* format, va_list args) {
+    char buffer[2048];
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::lock_guard<std::mutex> lock(g_messagesLock);
+    g_messages += buffer;
+    std::fputs(buffer, stream);
+    return n;
+}
+
+std::string JvmMessages() {
+    std::lock_guard<std::mutex> lock(g_messagesLock);
+    return g_messages;
+}
+
+JavaVM* TheJvm() {
+    static JavaVM* vm = [] {
+        std::string classPath = std::string("-Djava.class.path=") + ST_JAVA_CLASSES_DIR;
+        JavaVMOption options[3];
+        options[0].optionString = const_cast<char*>(classPath.c_str());
+        options[1].optionString = const_cast<char*>("-Xcheck:jni");
+        options[2].optionString = const_cast<char*>("vfprintf");
+        options[2].extraInfo = reinterpret_cast<void*>(&CaptureJvmOutput);
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = 3;
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        JavaVM* created = nullptr;
+        JNIEnv* env = nullptr;
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+            return static_cast<JavaVM*>(nullptr);
+        }
+        return created;
+    }();
+    return vm;
+}
+
+class ShellJni : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef ST_SANITIZED
+        GTEST_SKIP() << "the JVM does not run under the sanitizers";
+#endif
+        vm_ = TheJvm();
+        ASSERT_NE(vm_, nullptr);
+        ASSERT_EQ(vm_->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_4), JNI_OK);
+        clearLog();
+    }
+
+    jclass hostClass(const char* name) {
+        const std::string path = std::string(JniHost::kPackage) + "/" + name;
+        jclass cls = env_->FindClass(path.c_str());
+        EXPECT_NE(cls, nullptr) << path;
+        return cls;
+    }
+
+    std::string javaLog() {
+        jclass log = hostClass("Log");
+        jfieldID field = env_->GetStaticFieldID(log, "lines", "Ljava/lang/String;");
+        auto value = static_cast<jstring>(env_->GetStaticObjectField(log, field));
+        const char* chars = env_->GetStringUTFChars(value, nullptr);
+        std::string text = chars;  // the log is plain ASCII
+        env_->ReleaseStringUTFChars(value, chars);
+        env_->DeleteLocalRef(value);
+        env_->DeleteLocalRef(log);
+        return text;
+    }
+
+    void clearLog() {
+        jclass log = hostClass("Log");
+        jfieldID field = env_->GetStaticFieldID(log, "lines", "Ljava/lang/String;");
+        jstring empty = env_->NewStringUTF("");
+        env_->SetStaticObjectField(log, field, empty);
+        env_->DeleteLocalRef(empty);
+        env_->DeleteLocalRef(log);
+    }
+
+    void setOnline(bool online) {
+        jclass cls = hostClass("ActivityBase");
+        env_->SetStaticBooleanField(cls, env_->GetStaticFieldID(cls, "online", "Z"), online);
+        env_->DeleteLocalRef(cls);
+    }
+
+    // NativeDriver.callAll(): every native method called once from Java.
+    std::string driveNatives() {
+        jclass driver = hostClass("NativeDriver");
+        jmethodID callAll = env_->GetStaticMethodID(driver, "callAll", "()Ljava/lang/String;");
+        auto result = static_cast<jstring>(env_->CallStaticObjectMethod(driver, callAll));
+        EXPECT_FALSE(env_->ExceptionCheck());
+        if (env_->ExceptionCheck()) {
+            env_->ExceptionDescribe();
+            env_->ExceptionClear();
+        }
+        std::string text;
+        if (result != nullptr) {
+            const char* chars = env_->GetStringUTFChars(result, nullptr);
+            text = chars;
+            env_->ReleaseStringUTFChars(result, chars);
+            env_->DeleteLocalRef(result);
+        }
+        env_->DeleteLocalRef(driver);
+        return text;
+    }
+
+    void expectNoJniWarnings() {
+        EXPECT_EQ(JvmMessages().find("WARNING"), std::string::npos) << JvmMessages();
+        EXPECT_FALSE(env_->ExceptionCheck());
+    }
+
+    JavaVM* vm_ = nullptr;
+    JNIEnv* env_ = nullptr;
+};
+
+TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
+    JniHost host(vm_);
+    ScopedHost scope(&host);
+    std::string text;
+    NativeLocalizedString("AppNo", text);
+    NativeIsInternetConnection();
+    NativeGetCachesPath(text);
+    NativeGetBuildVersion(text);
+    NativeOpenURL("http://x.test/?a=1&b=%s");
+    NativePlayBackgroundMusicAsync("bgm1.ogg");
+    NativeLoadAndPauseBackgroundMusicAsync("bgm1.ogg");
+    NativeSendShareText("ラッコ 🦦 100", "http://x.test/");
+    NativePlayEffectAsync(true, "se01.ogg");
+    NativePlayEffectAsync(false, "se02.ogg");
+    NativeIsInstalledApp("otterrun");
+    NativeShowPostFacebookView();
+    NativeShowLeaderboard();
+    NativeShowQuitMessageBox();
+    NativeMoreGames(3);
+    NativeCopySaveDataToSDCard("/d/UserDefault.xml", "UserDefault.xml");
+    NativeCopySaveDataFromSDCard("/d/UserDefault.xml", "UserDefault.xml");
+    NativeSelectViewAd(std::string("adnet"));
+    NativeSelectViewAd(std::nullopt);
+    NativeShowAdBanner();
+    NativeHideAdBanner();
+    NativeShowMyAppWebView();
+    NativeMakeIconAdView(12, 34, 3, 57, 24, true);
+    NativeShowHideIconAdView(42, false);
+    NativeDestroyIconAdView(42);
+    NativeGetSetting(setting::kAppInfoHost);
+
+    EXPECT_EQ(javaLog(),
+              "LocalizedString AppNo -1\n"
+              "IsInternetConnection\n"
+              "GetCachesPath\n"
+              "GetBuildVersion\n"
+              "OpenURL http://x.test/?a=1&b=%s\n"
+              "PlayBackgroundMusicAsync bgm1.ogg\n"
+              "LoadAndPauseBackgroundMusicAsync bgm1.ogg\n"
+              "SendShareText \\u30E9\\u30C3\\u30B3 \\uD83E\\uDDA6 100 http://x.test/\n"
+              "PlayEffectAsync 1 se01.ogg\n"
+              "PlayEffectAsync 0 se02.ogg\n"
+              "IsInstalledApp com.tallgrass.otterrun\n"
+              "ShowPostFacebookView\n"
+              "ShowLeaderboard\n"
+              "ShowQuitMessageBox\n"
+              "moreGames 3\n"
+              "CopySaveDataToSDCard /d/UserDefault.xml UserDefault.xml\n"
+              "CopySaveDataFromSDCard /d/UserDefault.xml UserDefault.xml\n"
+              "SelectViewAd adnet\n"
+              "SelectViewAd null\n"
+              "showAdBanner\n"
+              "hideAdBanner\n"
+              "ShowMyAppWebView\n"
+              "MakeIconAdView 12 34 3 57 24 true\n"
+              "ShowHideIconAdView 42 false\n"
+              "DestroyIconAdView 42\n"
+              "LocalizedString AppInfoHost -1\n");
+    expectNoJniWarnings();
+}
+
+TEST_F(ShellJni, AnswersComeBackFromJava) {
+    JniHost host(vm_);
+    ScopedHost scope(&host);
+    setOnline(false);
+
+    std::string text;
+    EXPECT_TRUE(NativeLocalizedString("otter", text));
+    EXPECT_EQ(text, "ラッコ 🦦");
+    EXPECT_TRUE(NativeLocalizedString("nullText", text));
+    EXPECT_EQ(text, "ラッコ 🦦");  // a null answer leaves the output alone
+    EXPECT_FALSE(NativeIsInternetConnection());
+    setOnline(true);
+    EXPECT_TRUE(NativeIsInternetConnection());
+    EXPECT_TRUE(NativeGetCachesPath(text));
+    EXPECT_EQ(text, "/data/caches");
+    EXPECT_TRUE(NativeGetBuildVersion(text));
+    EXPECT_EQ(text, "3.1.4");
+    EXPECT_TRUE(NativeIsInstalledApp("otterrun"));
+    EXPECT_FALSE(NativeIsInstalledApp("crabdash"));
+    EXPECT_TRUE(NativeCopySaveDataFromSDCard("/d/x", "x"));
+    EXPECT_EQ(NativeMakeIconAdView(0, 0, 2, 57, 24, false), 42);
+    // Settings: the host's text, or the default for an empty one.
+    EXPECT_EQ(NativeGetSetting(setting::kGameServerHost), "10.1.2.3");
+    EXPECT_EQ(NativeGetSetting(setting::kGameServerPort), "10002");
+    expectNoJniWarnings();
+}
+
+TEST_F(ShellJni, MissingClassesMethodsAndJavaExceptionsTakeTheFallbacks) {
+    // "bare" has ActivityBase with a wrong signature, a throwing method, an instance method, and no
+    // AdActivity at all; "absent" has no classes.
+    for (const char* package : {"com/tallgrass/scalloptoss/bare", "com/tallgrass/absent"}) {
+        SCOPED_TRACE(package);
+        JniHost host(vm_, package);
+        ScopedHost scope(&host);
+        // No exception may stay pending after any call: the next JNI call would be undefined.
+        auto noPending = [&](const char* what) { EXPECT_FALSE(env_->ExceptionCheck()) << what; };
+        std::string text = "kept";
+        EXPECT_FALSE(NativeLocalizedString("AppNo", text));
+        noPending("LocalizedString");
+        EXPECT_FALSE(NativeGetCachesPath(text));
+        noPending("GetCachesPath");
+        EXPECT_FALSE(NativeGetBuildVersion(text));
+        noPending("GetBuildVersion");
+        EXPECT_EQ(text, "kept");
+        EXPECT_TRUE(NativeIsInternetConnection());
+        noPending("IsInternetConnection");
+        EXPECT_TRUE(NativeIsInstalledApp("otterrun"));
+        noPending("IsInstalledApp");
+        EXPECT_FALSE(NativeCopySaveDataFromSDCard("/d/x", "x"));
+        noPending("CopySaveDataFromSDCard");
+        EXPECT_EQ(NativeMakeIconAdView(1, 2, 3, 57, 0, true), 0);
+        noPending("MakeIconAdView");
+        EXPECT_EQ(NativeGetSetting(setting::kGameServerHost), "127.0.0.1");
+        noPending("GetSetting");
+        NativeOpenURL("http://x.test/");
+        noPending("OpenURL");
+        NativeSelectViewAd(std::nullopt);
+        noPending("SelectViewAd");
+    }
+    // Nothing reached the real host classes, and a working host still works afterwards.
+    EXPECT_EQ(javaLog(), "");
+    JniHost host(vm_);
+    ScopedHost scope(&host);
+    NativeShowLeaderboard();
+    EXPECT_EQ(javaLog(), "ShowLeaderboard\n");
+    expectNoJniWarnings();
+}
+
+TEST_F(ShellJni, ThreadsTheJvmDoesNotKnowAreAttached) {
+    JniHost host(vm_);
+    ScopedHost scope(&host);
+    std::string text;
+    bool answered = false;
+    std::thread worker([&] {
+        NativeOpenURL("http://from.thread/");
+        answered = NativeGetBuildVersion(text);
+    });
+    worker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(text, "3.1.4");
+    EXPECT_EQ(javaLog(), "OpenURL http://from.thread/\nGetBuildVersion\n");
+}
+
+struct HookRecord {
+    std::vector<std::string> events;
+    void add(std::string event) { events.push_back(std::move(event)); }
+};
+
+JniHooks::Touches RecordTouches(HookRecord& record, const std::string& name) {
+    return [&record, name](int count, const int* ids, const float* xs, const float* ys) {
+        std::string event = name;
+        for (int i = 0; i < count; ++i) {
+            char part[64];
+            std::snprintf(part, sizeof part, " %d:%g,%g", ids[i], xs[i], ys[i]);
+            event += part;
+        }
+        record.add(event);
+    };
+}
+
+void BindNatives(JNIEnv* env, jclass cls, std::vector<JNINativeMethod> methods) {
+    ASSERT_EQ(env->RegisterNatives(cls, methods.data(), static_cast<jint>(methods.size())), JNI_OK);
+}
+
+// The native methods, bound to this program's copies of the exports, run what they must.
+TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
+    using V = void*;
+    jclass activity = hostClass("ActivityBase");
+    jclass ad = hostClass("AdActivity");
+    jclass tweet = hostClass("TweetScreen");
+    jclass renderer = hostClass("GameRenderer");
+    BindNatives(env_, activity,
+                {{const_cast<char*>("NativeCallIsBuildAmazonAppStore"), const_cast<char*>("()Z"),
+                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore)},
+                 {const_cast<char*>("NativeCallPlayEffectAsync"),
+                  const_cast<char*>("(Ljava/lang/String;)V"),
+                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync)},
+                 {const_cast<char*>("NativeCallExit"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit)}});
+    BindNatives(env_, ad,
+                {{const_cast<char*>("NativeCallRotateAd"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd)},
+                 {const_cast<char*>("NativeCallIsEnableGameFeat"), const_cast<char*>("()Z"),
+                  V(&Java_com_tallgrass_scalloptoss_AdActivity_NativeCallIsEnableGameFeat)}});
+    BindNatives(env_, tweet,
+                {{const_cast<char*>("NativeCallSendTweetEnd"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_TweetScreen_NativeCallSendTweetEnd)}});
+    BindNatives(env_, renderer,
+                {{const_cast<char*>("nativeInit"), const_cast<char*>("(II)V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeInit)},
+                 {const_cast<char*>("nativeRender"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeRender)},
+                 {const_cast<char*>("nativeOnPause"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeOnPause)},
+                 {const_cast<char*>("nativeOnResume"), const_cast<char*>("()V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeOnResume)},
+                 {const_cast<char*>("nativeTouchesBegin"), const_cast<char*>("(IFF)V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesBegin)},
+                 {const_cast<char*>("nativeTouchesEnd"), const_cast<char*>("(IFF)V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesEnd)},
+                 {const_cast<char*>("nativeTouchesMove"), const_cast<char*>("([I[F[F)V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesMove)},
+                 {const_cast<char*>("nativeTouchesCancel"), const_cast<char*>("([I[F[F)V"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeTouchesCancel)},
+                 {const_cast<char*>("nativeKeyDown"), const_cast<char*>("(I)Z"),
+                  V(&Java_com_tallgrass_scalloptoss_GameRenderer_nativeKeyDown)}});
+    for (jclass cls : {activity, ad, tweet, renderer}) {
+        env_->DeleteLocalRef(cls);
+    }
+
+    HookRecord record;
+    JniHooks& hooks = GetJniHooks();
+    const JniHooks saved = hooks;
+    hooks.rendererStart = [&](int w, int h) {
+        record.add("start " + std::to_string(w) + "x" + std::to_string(h));
+    };
+    hooks.renderFrame = [&] { record.add("frame"); };
+    hooks.pause = [&] { record.add("pause"); };
+    hooks.resume = [&] { record.add("resume"); };
+    hooks.touchesBegin = RecordTouches(record, "begin");
+    hooks.touchesMove = RecordTouches(record, "move");
+    hooks.touchesEnd = RecordTouches(record, "end");
+    hooks.touchesCancel = RecordTouches(record, "cancel");
+    hooks.backKey = [&] {
+        record.add("back");
+        return true;
+    };
+    hooks.exitDirector = [&] { record.add("exit"); };
+    hooks.rotateAd = [&] { record.add("rotateAd"); };
+
+    JniHost host(vm_);
+    ScopedHost scope(&host);
+    EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=true menu=false");
+    hooks = saved;
+
+    const std::vector<std::string> expected = {
+        "rotateAd",           "start 720x1280",       "start 1080x1920", "frame", "pause", "resume",
+        "begin 3:10.5,20.25", "move 3:11,21 4:30,40", "end 3:12,22",     "back",  "exit"};
+    EXPECT_EQ(record.events, expected);
+    // The host's effect request came back to the host as PlayEffectAsync with loop 0.
+    EXPECT_EQ(javaLog(), "PlayEffectAsync 0 se07.ogg\n");
+    expectNoJniWarnings();
+}
+
+// The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method
+// by its exported name, JNI_OnLoad has installed the JNI host.
+TEST_F(ShellJni, LoadedLibraryResolvesTheExportedNames) {
+    for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
+        jclass cls = hostClass(name);
+        env_->UnregisterNatives(cls);  // forget bindings an earlier test made
+        env_->DeleteLocalRef(cls);
+    }
+    ScopedHost none(nullptr);
+    jclass driver = hostClass("NativeDriver");
+    jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
+    jstring path = env_->NewStringUTF(ST_JNI_LIBRARY);
+    env_->CallStaticVoidMethod(driver, load, path);
+    ASSERT_FALSE(env_->ExceptionCheck());
+    env_->DeleteLocalRef(path);
+    env_->DeleteLocalRef(driver);
+
+    // No hooks are filled in the bare library: the back key stays with the host.
+    EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=false menu=false");
+    EXPECT_EQ(javaLog(), "PlayEffectAsync 0 se07.ogg\n");
+    expectNoJniWarnings();
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+package com.tallgrass.scalloptoss;
+
+// Test stand-in for the host activity: answers are fixed and differ from every fallback.
+public class ActivityBase {
+    public static boolean online = false;
+
+    public static String LocalizedString(String key, int index) {
+        Log.add("LocalizedString " + Log.esc(key) + " " + index);
+        if (key.equals("nullText")) {
+            return null;
+        }
+        if (key.equals("otter")) {
+            return "\u30E9\u30C3\u30B3 \uD83E\uDDA6";  // katakana and U+1F9A6 (a surrogate pair)
+        }
+        if (key.equals("GameServerHost")) {
+            return "10.1.2.3";
+        }
+        if (key.equals("GameServerPort")) {
+            return "";
+        }
+        return "text:" + key;
+    }
+
+    public static boolean IsInternetConnection() {
+        Log.add("IsInternetConnection");
+        return online;
+    }
+
+    public static String GetCachesPath() {
+        Log.add("GetCachesPath");
+        return "/data/caches";
+    }
+
+    public static String GetBuildVersion() {
+        Log.add("GetBuildVersion");
+        return "3.1.4";
+    }
+
+    public static void OpenURL(String url) { Log.add("OpenURL " + Log.esc(url)); }
+
+    public static void PlayBackgroundMusicAsync(String file) {
+        Log.add("PlayBackgroundMusicAsync " + Log.esc(file));
+    }
+
+    public static void LoadAndPauseBackgroundMusicAsync(String file) {
+        Log.add("LoadAndPauseBackgroundMusicAsync " + Log.esc(file));
+    }
+
+    public static void SendShareText(String text, String url) {
+        Log.add("SendShareText " + Log.esc(text) + " " + Log.esc(url));
+    }
+
+    public static void PlayEffectAsync(int loop, String file) {
+        Log.add("PlayEffectAsync " + loop + " " + Log.esc(file));
+    }
+
+    public static boolean IsInstalledApp(String name) {
+        Log.add("IsInstalledApp " + Log.esc(name));
+        return name.equals("com.tallgrass.otterrun");
+    }
+
+    public static void ShowPostFacebookView() { Log.add("ShowPostFacebookView"); }
+
+    public static void ShowLeaderboard() { Log.add("ShowLeaderboard"); }
+
+    public static void ShowQuitMessageBox() { Log.add("ShowQuitMessageBox"); }
+
+    public static void moreGames(int kind) { Log.add("moreGames " + kind); }
+
+    public static void CopySaveDataToSDCard(String path, String name) {
+        Log.add("CopySaveDataToSDCard " + Log.esc(path) + " " + Log.esc(name));
+    }
+
+    public static boolean CopySaveDataFromSDCard(String path, String name) {
+        Log.add("CopySaveDataFromSDCard " + Log.esc(path) + " " + Log.esc(name));
+        return true;
+    }
+
+    public static native boolean NativeCallIsBuildAmazonAppStore();
+
+    public static native void NativeCallPlayEffectAsync(String file);
+
+    public static native void NativeCallExit();
+}

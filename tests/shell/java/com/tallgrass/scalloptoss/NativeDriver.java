@@ -1,0 +1,29 @@
+package com.tallgrass.scalloptoss;
+
+// Calls the library's native methods from Java, the way the host does, and reports the answers.
+public final class NativeDriver {
+    public static String callAll() {
+        StringBuilder b = new StringBuilder();
+        b.append("amazon=").append(ActivityBase.NativeCallIsBuildAmazonAppStore());
+        b.append(" gamefeat=").append(AdActivity.NativeCallIsEnableGameFeat());
+        ActivityBase.NativeCallPlayEffectAsync("se07.ogg");
+        AdActivity.NativeCallRotateAd();
+        TweetScreen.NativeCallSendTweetEnd();
+        GameRenderer.nativeInit(720, 1280);
+        GameRenderer.nativeInit(1080, 1920);
+        GameRenderer.nativeRender();
+        GameRenderer.nativeOnPause();
+        GameRenderer.nativeOnResume();
+        GameRenderer.nativeTouchesBegin(3, 10.5f, 20.25f);
+        GameRenderer.nativeTouchesMove(new int[] {3, 4}, new float[] {11f, 30f},
+                                       new float[] {21f, 40f, 99f});
+        GameRenderer.nativeTouchesEnd(3, 12f, 22f);
+        GameRenderer.nativeTouchesCancel(null, null, null);
+        b.append(" back=").append(GameRenderer.nativeKeyDown(4));
+        b.append(" menu=").append(GameRenderer.nativeKeyDown(82));
+        ActivityBase.NativeCallExit();
+        return b.toString();
+    }
+
+    public static void load(String path) { System.load(path); }
+}

@@ -1,0 +1,5 @@
+package com.tallgrass.scalloptoss;
+
+public class TweetScreen {
+    public static native void NativeCallSendTweetEnd();
+}
