@@ -1,0 +1,180 @@
+#include "engine/core/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Action.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        return;
+    }
+    std::unique_ptr<Element>& slot = elements_[target];
+    if (!slot) {
+        slot = std::make_unique<Element>();
+        slot->target = target;
+        order_.push_back(slot.get());
+    }
+    // The caller knows whether the target runs; an element left empty in this frame may even
+    // belong to an earlier node at the same address.
+    slot->paused = paused;
+    slot->actions.emplace_back(action);
+    ++slot->live;
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action || !action->getTarget()) {
+        return;
+    }
+    auto it = elements_.find(action->getTarget());
+    if (it == elements_.end()) {
+        return;
+    }
+    for (RefPtr<Action>& slot : it->second->actions) {
+        if (slot == action) {
+            RefPtr<Action> keep = slot;  // the action may be the one now stepping
+            slot.reset();
+            --it->second->live;
+            keep->stop();
+            needsSweep_ = true;
+            break;
+        }
+    }
+    sweep();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* action = getActionByTag(tag, target)) {
+        removeAction(action);
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    auto it = elements_.find(target);
+    if (it == elements_.end()) {
+        return;
+    }
+    std::vector<RefPtr<Action>> removed;
+    for (RefPtr<Action>& slot : it->second->actions) {
+        if (slot) {
+            removed.push_back(std::move(slot));
+            slot.reset();
+        }
+    }
+    it->second->live = 0;
+    needsSweep_ = true;
+    for (RefPtr<Action>& action : removed) {
+        action->stop();
+    }
+    sweep();
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (Element* e : order_) {
+        targets.push_back(e->target);
+    }
+    for (Node* target : targets) {
+        removeAllActionsFromTarget(target);
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    auto it = elements_.find(target);
+    if (it == elements_.end()) {
+        return nullptr;
+    }
+    for (const RefPtr<Action>& action : it->second->actions) {
+        if (action && action->getTag() == tag) {
+            return action.get();
+        }
+    }
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    auto it = elements_.find(target);
+    if (it == elements_.end()) {
+        return 0;
+    }
+    return it->second->live;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    auto it = elements_.find(target);
+    if (it != elements_.end()) {
+        it->second->paused = true;
+    }
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    auto it = elements_.find(target);
+    if (it != elements_.end()) {
+        it->second->paused = false;
+    }
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    auto it = elements_.find(target);
+    return it != elements_.end() && it->second->paused;
+}
+
+void ActionManager::update(float dt) {
+    inUpdate_ = true;
+    const size_t targetCount = order_.size();  // targets added during the pass wait a frame
+    for (size_t i = 0; i < targetCount; ++i) {
+        Element* e = order_[i];
+        if (e->paused || e->live == 0) {
+            continue;  // also: the target may be gone (its destructor emptied the element)
+        }
+        RefPtr<Node> keep(e->target);  // a call-back may remove the node from its parent
+        const size_t actionCount = e->actions.size();
+        for (size_t j = 0; j < actionCount && !e->paused; ++j) {
+            RefPtr<Action> action = e->actions[j];
+            if (!action) {
+                continue;
+            }
+            action->step(dt);
+            // Still ours (not removed by its own step)? Then finish it if it is done.
+            if (e->actions[j] == action && action->isDone()) {
+                e->actions[j].reset();
+                --e->live;
+                action->stop();
+                needsSweep_ = true;
+            }
+        }
+        // Dropping `keep` may destroy the node; its destructor only nulls slots of `e`.
+    }
+    inUpdate_ = false;
+    sweep();
+}
+
+void ActionManager::sweep() {
+    if (!needsSweep_ || inUpdate_) {
+        return;
+    }
+    needsSweep_ = false;
+    std::vector<Element*> kept;
+    kept.reserve(order_.size());
+    for (Element* e : order_) {
+        auto& list = e->actions;
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return !a; }),
+            list.end());
+        if (list.empty()) {
+            elements_.erase(e->target);  // frees e
+        } else {
+            kept.push_back(e);
+        }
+    }
+    order_.swap(kept);
+}
+
+}  // namespace engine

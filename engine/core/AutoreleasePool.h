@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+class Ref;
+
+// Holds the references handed over by autorelease() and releases them when drained. The director
+// drains it as the last step of every frame; tests may drain it themselves.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& getInstance();
+
+    void addObject(Ref* object);
+    // Releases every held reference once, in the order they were added. Objects autoreleased while
+    // draining (by a destructor) are released in the same call.
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    AutoreleasePool() = default;
+    std::vector<Ref*> objects_;
+};
+
+}  // namespace engine

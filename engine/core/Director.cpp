@@ -1,0 +1,368 @@
+#include "engine/core/Director.h"
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Renderer.h"
+
+namespace engine {
+
+Director::Director() = default;
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released by static destructors at exit still reach the scheduler.
+    static Director* director = new Director;
+    return director;
+}
+
+void Director::reset() {
+    getInstance()->clearState();
+}
+
+void Director::clearState() {
+    if (transition_) {
+        transition_->finish();
+        transition_.reset();
+    }
+    pendingOps_.clear();
+    touches_.clear();
+    while (!sceneStack_.empty()) {
+        RefPtr<Scene> scene = sceneStack_.back();
+        sceneStack_.popBack();
+        exitAndRelease(scene.get());
+    }
+    scheduler_.unscheduleAll();
+    actionManager_.removeAllActions();
+    scheduler_.runEngineThreadFunctions();  // drop what was queued, on this thread
+    AutoreleasePool::getInstance().clear();
+    renderer_ = nullptr;
+    designSize_ = Size(320.0f, 480.0f);
+    contentScaleFactor_ = 1.0f;
+    animationInterval_ = 1.0 / 60.0;
+    animating_ = true;
+    ended_ = false;
+    inFrame_ = false;
+    totalFrames_ = 0;
+}
+
+// --- frames -------------------------------------------------------------------------------
+
+void Director::step(float dt) {
+    if (!animating_ || ended_) {
+        return;
+    }
+    if (dt < 0.0f) {
+        dt = 0.0f;
+    }
+    inFrame_ = true;
+    scheduler_.runEngineThreadFunctions();
+    actionManager_.update(dt);
+    scheduler_.update(dt);
+
+    if (transition_ && transition_->advance(dt)) {
+        transition_.reset();
+    }
+    applySceneOps();
+    inFrame_ = false;
+
+    if (renderer_ && !ended_) {
+        draw();
+    }
+    AutoreleasePool::getInstance().clear();
+    ++totalFrames_;
+}
+
+void Director::draw() {
+    renderer_->beginFrame();
+    const AffineTransform identity;
+    if (transition_) {
+        transition_->getSceneToDraw()->visit(*renderer_, identity);
+        renderer_->drawSolidRect(identity, designSize_, transition_->getOverlayColor(),
+                                 BlendFunc::Normal);
+    } else if (Scene* scene = getRunningScene()) {
+        scene->visit(*renderer_, identity);
+    }
+    renderer_->endFrame();
+}
+
+void Director::end() {
+    if (inFrame_) {
+        requestSceneOp(SceneOp{SceneOpKind::End, nullptr, 0.0f, {}});
+    } else {
+        endNow();
+    }
+}
+
+void Director::endNow() {
+    if (transition_) {
+        transition_->finish();
+        transition_.reset();
+    }
+    pendingOps_.clear();
+    touches_.clear();
+    while (!sceneStack_.empty()) {
+        RefPtr<Scene> scene = sceneStack_.back();
+        sceneStack_.popBack();
+        exitAndRelease(scene.get());
+    }
+    ended_ = true;
+}
+
+// --- screen -------------------------------------------------------------------------------
+
+void Director::setDesignResolutionSize(float width, float height) {
+    designSize_ = Size(width, height);
+}
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) const {
+    return {uiPoint.x, designSize_.height - uiPoint.y};
+}
+
+Vec2 Director::convertToUI(const Vec2& glPoint) const {
+    return {glPoint.x, designSize_.height - glPoint.y};
+}
+
+// --- scenes -------------------------------------------------------------------------------
+
+Scene* Director::getRunningScene() const {
+    return sceneStack_.empty() ? nullptr : sceneStack_.back();
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        return;
+    }
+    if (!sceneStack_.empty()) {
+        replaceScene(scene);
+        return;
+    }
+    ended_ = false;
+    sceneStack_.pushBack(scene);
+    scene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (scene) {
+        requestSceneOp(SceneOp{SceneOpKind::Replace, scene, 0.0f, {}});
+    }
+}
+
+void Director::replaceScene(Scene* scene, float duration, const Color3B& color) {
+    if (scene) {
+        requestSceneOp(SceneOp{SceneOpKind::ReplaceFade, scene, duration, color});
+    }
+}
+
+void Director::pushScene(Scene* scene) {
+    if (scene) {
+        requestSceneOp(SceneOp{SceneOpKind::Push, scene, 0.0f, {}});
+    }
+}
+
+void Director::popScene() {
+    requestSceneOp(SceneOp{SceneOpKind::Pop, nullptr, 0.0f, {}});
+}
+
+void Director::requestSceneOp(SceneOp op) {
+    pendingOps_.push_back(std::move(op));
+}
+
+void Director::applySceneOps() {
+    // An op may ask for more (a scene's onEnter replacing itself): those run next frame.
+    std::vector<SceneOp> ops;
+    ops.swap(pendingOps_);
+    for (SceneOp& op : ops) {
+        if (ended_) {
+            break;
+        }
+        applySceneOp(op);
+    }
+}
+
+void Director::finishTransition() {
+    if (transition_) {
+        transition_->finish();
+        transition_.reset();
+    }
+}
+
+void Director::exitAndRelease(Scene* scene) {
+    RefPtr<Scene> keep(scene);
+    if (scene->isRunning()) {
+        scene->onExit();
+    }
+    scene->cleanup();
+}
+
+void Director::applySceneOp(SceneOp& op) {
+    finishTransition();
+    switch (op.kind) {
+        case SceneOpKind::Replace:
+        case SceneOpKind::ReplaceFade: {
+            RefPtr<Scene> outgoing;
+            if (!sceneStack_.empty()) {
+                outgoing = sceneStack_.back();
+                sceneStack_.popBack();
+            }
+            sceneStack_.pushBack(op.scene.get());
+            if (op.kind == SceneOpKind::ReplaceFade && op.duration > 0.0f) {
+                transition_ = std::make_unique<TransitionFade>(outgoing.get(), op.scene.get(),
+                                                               op.duration, op.color);
+            } else {
+                if (outgoing) {
+                    exitAndRelease(outgoing.get());
+                }
+                op.scene->onEnter();
+            }
+            break;
+        }
+        case SceneOpKind::Push:
+            if (Scene* below = getRunningScene()) {
+                below->onExit();
+            }
+            sceneStack_.pushBack(op.scene.get());
+            op.scene->onEnter();
+            break;
+        case SceneOpKind::Pop: {
+            if (sceneStack_.empty()) {
+                break;
+            }
+            if (sceneStack_.size() == 1) {
+                endNow();
+                break;
+            }
+            RefPtr<Scene> top = sceneStack_.back();
+            sceneStack_.popBack();
+            exitAndRelease(top.get());
+            sceneStack_.back()->onEnter();
+            break;
+        }
+        case SceneOpKind::End:
+            endNow();
+            break;
+    }
+}
+
+// --- input --------------------------------------------------------------------------------
+
+Touch* Director::getTouch(int id) const {
+    auto it = touches_.find(id);
+    return it == touches_.end() ? nullptr : it->second.touch.get();
+}
+
+void Director::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
+    dispatchTouches(TouchPhase::Began, count, ids, xs, ys);
+}
+
+void Director::handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]) {
+    dispatchTouches(TouchPhase::Moved, count, ids, xs, ys);
+}
+
+void Director::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {
+    dispatchTouches(TouchPhase::Ended, count, ids, xs, ys);
+}
+
+void Director::handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]) {
+    dispatchTouches(TouchPhase::Cancelled, count, ids, xs, ys);
+}
+
+void Director::collectInputLayers(Node* node, bool touch, std::vector<Layer*>& out) const {
+    if (auto* layer = dynamic_cast<Layer*>(node)) {
+        if (layer->isRunning() && (touch ? layer->isTouchEnabled() : layer->isKeypadEnabled())) {
+            out.push_back(layer);
+        }
+    }
+    for (Node* child : node->getChildren()) {
+        collectInputLayers(child, touch, out);
+    }
+}
+
+void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
+                               const float ys[]) {
+    Scene* scene = getRunningScene();
+    const uint64_t serial = scene && isAcceptingTouches() && !ended_ ? scene->getSerial() : 0;
+
+    // Update the touch objects first, so that every layer sees the same locations; a touch is
+    // delivered only to the scene it began in, and never during a fade.
+    std::vector<RefPtr<Touch>> set;
+    for (int i = 0; i < count; ++i) {
+        const int id = ids[i];
+        auto it = touches_.find(id);
+        if (phase == TouchPhase::Began) {
+            if (it != touches_.end()) {
+                touches_.erase(it);  // a begin without an end: start afresh
+            }
+            RefPtr<Touch> touch = Touch::create();
+            touch->setTouchInfo(id, xs[i], ys[i]);
+            touches_[id] = ActiveTouch{touch, serial};
+            if (serial != 0) {
+                set.push_back(touch);
+            }
+            continue;
+        }
+        if (it == touches_.end()) {
+            continue;  // never began (or began before a reset)
+        }
+        it->second.touch->setTouchInfo(id, xs[i], ys[i]);
+        if (serial != 0 && it->second.sceneSerial == serial) {
+            set.push_back(it->second.touch);
+        }
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+            // `set` keeps the object alive through the delivery.
+            touches_.erase(it);
+        }
+    }
+    if (set.empty() || !scene) {
+        return;
+    }
+
+    TouchSet touches;
+    for (auto& t : set) {
+        touches.push_back(t.get());
+    }
+    std::vector<Layer*> layers;
+    collectInputLayers(scene, true, layers);
+    RefVector<Layer> keep;
+    for (Layer* layer : layers) {
+        keep.pushBack(layer);
+    }
+    for (Layer* layer : layers) {
+        // A handler may disable or remove a later layer: check again before each call.
+        if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
+            continue;
+        }
+        switch (phase) {
+            case TouchPhase::Began:
+                layer->onTouchesBegan(touches);
+                break;
+            case TouchPhase::Moved:
+                layer->onTouchesMoved(touches);
+                break;
+            case TouchPhase::Ended:
+                layer->onTouchesEnded(touches);
+                break;
+            case TouchPhase::Cancelled:
+                layer->onTouchesCancelled(touches);
+                break;
+        }
+    }
+}
+
+void Director::handleBackKey() {
+    Scene* scene = getRunningScene();
+    if (!scene || !isAcceptingTouches() || ended_) {
+        return;
+    }
+    std::vector<Layer*> layers;
+    collectInputLayers(scene, false, layers);
+    RefVector<Layer> keep;
+    for (Layer* layer : layers) {
+        keep.pushBack(layer);
+    }
+    for (Layer* layer : layers) {
+        if (layer->isRunning() && layer->isKeypadEnabled()) {
+            layer->onBackKey();
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ActionManager.h"
+#include "engine/core/RefVector.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Touch.h"
+#include "engine/core/TransitionFade.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Layer;
+class Renderer;
+
+// Runs the frames. One call of step(dt) is one whole frame, in this order:
+//   1. functions queued with Scheduler::performInEngineThread;
+//   2. running actions (ActionManager), then per-frame updates, then interval selectors;
+//   3. scene changes asked for during the frame (replace, push, pop, end), and the fade;
+//   4. drawing, when a renderer is set;
+//   5. the autorelease pool is drained.
+// Input (touches, back key) is delivered when it arrives, between frames.
+class Director {
+public:
+    static Director* getInstance();
+    // Back to a fresh state: scenes exited and released, schedules, actions, queued functions and
+    // touches dropped, the autorelease pool drained, settings at their defaults. For tests.
+    static void reset();
+
+    // --- frames ---------------------------------------------------------------------------
+    // One frame of dt seconds of game time. Nothing happens while animation is stopped or after
+    // end().
+    void step(float dt);
+    void startAnimation() { animating_ = true; }
+    void stopAnimation() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    uint64_t getTotalFrames() const { return totalFrames_; }
+    // Ends the director: every scene exits and is released at the end of the current frame (or
+    // at once when called between frames).
+    void end();
+    bool isEnded() const { return ended_; }
+
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actionManager_; }
+    // Null: headless, nothing is drawn.
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+
+    // --- screen ---------------------------------------------------------------------------
+    // The design screen (320 x 480 points by default), shown whole (show-all) in the window.
+    void setDesignResolutionSize(float width, float height);
+    Size getWinSize() const { return designSize_; }
+    Size getVisibleSize() const { return designSize_; }
+    // Screen points (origin top left) to layer points (origin bottom left), and back.
+    Vec2 convertToGL(const Vec2& uiPoint) const;
+    Vec2 convertToUI(const Vec2& glPoint) const;
+    void setContentScaleFactor(float factor) { contentScaleFactor_ = factor; }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+
+    // --- scenes ---------------------------------------------------------------------------
+    // The first scene: entered at once.
+    void runWithScene(Scene* scene);
+    // The changes below happen in stage 3 of the frame they are asked in (at the next step when
+    // asked between frames), in the order asked.
+    void replaceScene(Scene* scene);
+    // Replaces through a fade of `duration` seconds via `color` (see TransitionFade).
+    void replaceScene(Scene* scene, float duration, const Color3B& color = Color3B::Black);
+    // The running scene exits (and is kept); `scene` enters above it.
+    void pushScene(Scene* scene);
+    // The running scene exits and is released; the one below enters again. Popping the last
+    // scene ends the director.
+    void popScene();
+    // The scene that has the focus: during a fade the incoming one, from the fade's start.
+    Scene* getRunningScene() const;
+    size_t getSceneStackSize() const { return sceneStack_.size(); }
+    const TransitionFade* getTransition() const { return transition_.get(); }
+    bool isInTransition() const { return transition_ != nullptr; }
+
+    // --- input (screen points, origin top left) -------------------------------------------
+    // Each call is one event of `count` touches; ids identify fingers while they are down.
+    void handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]);
+    void handleBackKey();
+    // Touches down, or null.
+    Touch* getTouch(int id) const;
+    // False during a fade: touches are not delivered.
+    bool isAcceptingTouches() const { return transition_ == nullptr; }
+
+private:
+    Director();
+    ~Director() = delete;
+
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    enum class SceneOpKind { Replace, ReplaceFade, Push, Pop, End };
+    struct SceneOp {
+        SceneOpKind kind;
+        RefPtr<Scene> scene;
+        float duration;
+        Color3B color;
+    };
+    struct ActiveTouch {
+        RefPtr<Touch> touch;
+        uint64_t sceneSerial;  // 0: not delivered (began during a fade or with no scene)
+    };
+
+    void clearState();
+    void requestSceneOp(SceneOp op);
+    void applySceneOps();
+    void applySceneOp(SceneOp& op);
+    void finishTransition();
+    void exitAndRelease(Scene* scene);
+    void endNow();
+    void draw();
+    void dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
+                         const float ys[]);
+    void collectInputLayers(Node* node, bool touch, std::vector<Layer*>& out) const;
+
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    Renderer* renderer_ = nullptr;
+    Size designSize_{320.0f, 480.0f};
+    float contentScaleFactor_ = 1.0f;
+    double animationInterval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    bool ended_ = false;
+    bool inFrame_ = false;
+    uint64_t totalFrames_ = 0;
+
+    RefVector<Scene> sceneStack_;  // back() is the running scene
+    std::vector<SceneOp> pendingOps_;
+    std::unique_ptr<TransitionFade> transition_;
+    std::map<int, ActiveTouch> touches_;
+};
+
+}  // namespace engine

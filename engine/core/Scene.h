@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+// The root of a screen: window-sized, placed by its bottom-left corner. The director runs one
+// scene at a time (plus the pushed ones below it).
+class Scene : public Node {
+public:
+    static Scene* create();
+    bool init() override;
+
+    // Unique per scene object, so touches can remember which scene they began in.
+    uint64_t getSerial() const { return serial_; }
+
+protected:
+    Scene();
+
+private:
+    uint64_t serial_;
+};
+
+}  // namespace engine

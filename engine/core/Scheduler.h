@@ -1,0 +1,122 @@
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+// A scheduled method: any Ref subclass's `void method(float dt)`.
+using SEL_SCHEDULE = void (Ref::*)(float);
+
+// Repeat count meaning "until unscheduled".
+constexpr unsigned kRepeatForever = UINT_MAX;
+
+// Runs the game's timed callbacks on the game clock. Each frame (Director::step) runs, in order:
+//   1. per-frame updates, by priority (lower first), ties in order of registration;
+//   2. interval selectors, in order of registration.
+// The scheduler retains every target it holds. Scheduling and unscheduling are safe from inside
+// any callback: an entry unscheduled during the frame is never called again (not even later in
+// that frame); an entry scheduled during the frame first runs in the next frame.
+class Scheduler {
+public:
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Per-frame update of `target`: `fn(dt)` once a frame. A target has at most one; scheduling
+    // it again changes only its priority.
+    void scheduleUpdate(Ref* target, int priority, bool paused, std::function<void(float)> fn);
+    template <class T>
+    void scheduleUpdate(T* target, int priority, bool paused) {
+        scheduleUpdate(target, priority, paused, [target](float dt) { target->update(dt); });
+    }
+    void unscheduleUpdate(Ref* target);
+
+    // Calls (target->*selector)(elapsed) every `interval` seconds of game time (0: every frame),
+    // the first time after `delay` seconds if delay > 0, and then `repeat` more times
+    // (kRepeatForever: until unscheduled). The argument is the time since the previous call.
+    // Scheduling a selector that is already scheduled on the target changes only its interval.
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay,
+                  bool paused);
+    template <class T>
+    void schedule(void (T::*method)(float), T* target, float interval = 0.0f,
+                  unsigned repeat = kRepeatForever, float delay = 0.0f, bool paused = false) {
+        schedule(static_cast<SEL_SCHEDULE>(method), target, interval, repeat, delay, paused);
+    }
+    void unschedule(SEL_SCHEDULE selector, Ref* target);
+    template <class T>
+    void unschedule(void (T::*method)(float), T* target) {
+        unschedule(static_cast<SEL_SCHEDULE>(method), target);
+    }
+    bool isScheduled(SEL_SCHEDULE selector, const Ref* target) const;
+    bool isUpdateScheduled(const Ref* target) const;
+
+    // Drops the update and every selector of the target (releasing it).
+    void unscheduleAllForTarget(Ref* target);
+    void unscheduleAll();
+
+    // A paused target's callbacks are skipped (their time does not advance) until resumed.
+    void pauseTarget(Ref* target);
+    void resumeTarget(Ref* target);
+    bool isTargetPaused(const Ref* target) const;
+
+    // Thread-safe: `fn` runs on the engine thread at the start of the next Director::step, after
+    // the functions queued before it.
+    void performInEngineThread(std::function<void()> fn);
+
+    // Runs the queued engine-thread functions (Director::step's first stage).
+    void runEngineThreadFunctions();
+    // Runs one frame of updates then interval selectors.
+    void update(float dt);
+
+private:
+    struct TargetInfo {
+        bool paused = false;
+        int entries = 0;
+    };
+    struct UpdateEntry {
+        Ref* target;
+        TargetInfo* info;
+        std::function<void(float)> fn;
+        int priority;
+        uint64_t order;
+        bool dead = false;
+    };
+    struct TimerEntry {
+        Ref* target;
+        TargetInfo* info;
+        SEL_SCHEDULE selector;
+        float interval;
+        unsigned repeat;
+        float delay;
+        float elapsed = 0.0f;
+        unsigned timesRun = 0;
+        bool dead = false;
+    };
+
+    TargetInfo* acquireTarget(Ref* target, bool paused);
+    void insertUpdate(UpdateEntry entry);
+    void sweep();
+    void drop(std::vector<Ref*>& released);
+
+    std::unordered_map<const Ref*, TargetInfo> targets_;
+    std::vector<UpdateEntry> updates_;  // sorted by priority, then order
+    std::vector<TimerEntry> timers_;    // in order of registration
+    std::vector<UpdateEntry> newUpdates_;
+    std::vector<TimerEntry> newTimers_;
+    uint64_t nextOrder_ = 0;
+    bool inUpdate_ = false;
+    bool needsSweep_ = false;
+
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> engineThreadQueue_;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/core/TransitionFade.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Pauses the actions and schedules of a whole tree (the outgoing scene keeps its running state
+// until it exits).
+void pauseTree(Node* node) {
+    node->pauseSchedulerAndActions();
+    for (Node* child : node->getChildren()) {
+        pauseTree(child);
+    }
+}
+
+}  // namespace
+
+TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
+                               const Color3B& color)
+    : outgoing_(outgoing), incoming_(incoming), duration_(duration), color_(color) {
+    if (outgoing_) {
+        pauseTree(outgoing_.get());
+    }
+    incoming_->onEnter();
+}
+
+bool TransitionFade::advance(float dt) {
+    elapsed_ += dt;
+    if (outgoing_ && elapsed_ >= duration_ * 0.5f) {
+        releaseOutgoing();
+    }
+    return elapsed_ >= duration_;
+}
+
+void TransitionFade::finish() {
+    releaseOutgoing();
+    elapsed_ = duration_;
+}
+
+void TransitionFade::releaseOutgoing() {
+    if (!outgoing_) {
+        return;
+    }
+    RefPtr<Scene> scene = std::move(outgoing_);
+    if (scene->isRunning()) {
+        scene->onExit();
+    }
+    scene->cleanup();
+}
+
+Scene* TransitionFade::getSceneToDraw() const {
+    return outgoing_ ? outgoing_.get() : incoming_.get();
+}
+
+Color4B TransitionFade::getOverlayColor() const {
+    const float half = duration_ * 0.5f;
+    float alpha = 1.0f;
+    if (half > 0.0f) {
+        alpha = outgoing_ ? elapsed_ / half : 1.0f - (elapsed_ - half) / half;
+    }
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    return Color4B(color_, static_cast<uint8_t>(std::lround(alpha * 255.0f)));
+}
+
+}  // namespace engine
