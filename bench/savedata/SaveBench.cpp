@@ -1,0 +1,101 @@
+// Cost of saving a full player record: every value hashed, scrambled, checked and written, then
+// the whole file flushed to disk (temporary file, fsync, rename).
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
+#include "savedata/CSettings.h"
+
+namespace {
+
+constexpr int kHistory = 14;
+constexpr int kRanking = 13;
+constexpr int kFriends = 7;
+constexpr int kSupports = 3;
+constexpr int kCachedAvatars = 200;
+
+// keyCode, m_timeAppInfoDownload, 2 options, 2 download times, playCount, highScore, 3 top
+// scores, scallopCount, 6 rank counts, 5 avatar values, 7 status values; then the lists.
+constexpr int kValuesWritten =
+    30 + kFriends + 4 * kSupports + 4 * kHistory + 3 * kCachedAvatars + 5 * kRanking;
+
+void FillRecord(CSettings& r) {
+    r.playCount = 321;
+    r.highScore = 123456;
+    r.avatarInfo.accountID = "ACCOUNT-0001";
+    r.avatarInfo.friendID = "F00000001";
+    r.avatarInfo.nickName = "\xE3\x81\xBB\xE3\x81\x9F\xE3\x81\xA6";
+    for (int i = 0; i < kFriends; ++i) {
+        r.avatarInfo.rankingFriendIDs.push_back("F1000000" + std::to_string(i));
+    }
+    for (int i = 0; i < kSupports; ++i) {
+        r.supportInfo.push_back({i, 1000 * i, 1 + i, "F2000000" + std::to_string(i), "support"});
+    }
+    for (int i = 0; i < kHistory; ++i) {
+        r.historyInfo.push_back({i % 35, i % 5, 500 * i, "player " + std::to_string(i)});
+    }
+    for (int i = 0; i < kCachedAvatars; ++i) {
+        r.avatarInfoCache.push_back({i % 105, "F3" + std::to_string(1000000 + i), "cached"});
+    }
+    for (int i = 0; i < kRanking; ++i) {
+        r.scoreRankingInfo.push_back(
+            {i % 105, 99999 - i, i + 1, "F4" + std::to_string(1000000 + i), "ranked"});
+    }
+}
+
+class SaveFolder {
+public:
+    SaveFolder() {
+        char pattern[] = "/tmp/st-bench-savedata-XXXXXX";
+        path_ = mkdtemp(pattern);
+        engine::FileUtils::getInstance()->setWritablePath(path_);
+        engine::UserDefault::destroyInstance();
+    }
+    ~SaveFolder() {
+        engine::UserDefault::destroyInstance();
+        std::filesystem::remove_all(path_);
+    }
+
+private:
+    std::string path_;
+};
+
+void BM_SaveFullRecord(benchmark::State& state) {
+    SaveFolder folder;
+    CSettings record;
+    record.Load();
+    FillRecord(record);
+    record.Save();
+    for (auto _ : state) {
+        record.Save();
+    }
+    state.counters["values"] = kValuesWritten;
+    state.counters["values_per_second"] =
+        benchmark::Counter(double(kValuesWritten), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SaveFullRecord)->Unit(benchmark::kMicrosecond);
+
+// The same record's values written into the in-memory store only: the encoding cost without the
+// file.
+void BM_SaveDataInMemory(benchmark::State& state) {
+    SaveFolder folder;
+    CSettings record;
+    record.Load();
+    FillRecord(record);
+    record.Save();
+    for (auto _ : state) {
+        record.SaveData();
+    }
+    state.counters["values_per_second"] = benchmark::Counter(
+        double(kValuesWritten - 2), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SaveDataInMemory)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
