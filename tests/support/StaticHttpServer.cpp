@@ -1,0 +1,98 @@
+#include "tests/support/StaticHttpServer.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace testing_support {
+
+StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>()) {
+    // This httplib writes without MSG_NOSIGNAL: a client that gave up (a test's timeout) must not
+    // kill the test program when the answer is finally written.
+    std::signal(SIGPIPE, SIG_IGN);
+    // One request per connection: stopping never waits on an idle keep-alive connection.
+    server_->set_keep_alive_max_count(1);
+
+    server_->Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++hits_["/hang"];
+        release_.wait(lock, [this] { return releasing_; });
+        res.status = 503;
+    });
+    server_->Get(R"(/chunked/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++hits_[req.path];
+        }
+        size_t total = std::stoul(req.matches[1]);
+        res.set_chunked_content_provider(
+            "application/octet-stream", [total](size_t offset, httplib::DataSink& sink) {
+                if (offset >= total) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(std::min<size_t>(16384, total - offset), 'x');
+                return sink.write(chunk.data(), chunk.size());
+            });
+    });
+    server_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++hits_[req.path];
+        if (auto it = redirects_.find(req.path); it != redirects_.end()) {
+            res.set_redirect(it->second);
+            return;
+        }
+        auto it = bodies_.find(req.path);
+        if (it == bodies_.end()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        size_t nl = it->second.find('\n');
+        res.set_content(it->second.substr(nl + 1), it->second.substr(0, nl).c_str());
+    });
+
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) {
+        throw std::runtime_error("StaticHttpServer: cannot bind 127.0.0.1");
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+StaticHttpServer::~StaticHttpServer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        releasing_ = true;
+    }
+    release_.notify_all();
+    server_->stop();
+    thread_.join();
+}
+
+std::string StaticHttpServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void StaticHttpServer::serve(const std::string& path, const std::string& body,
+                             const std::string& contentType) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bodies_[path] = contentType + "\n" + body;
+}
+
+bool StaticHttpServer::serveFolder(const std::string& mount, const std::string& dir) {
+    return server_->set_mount_point(mount, dir);
+}
+
+void StaticHttpServer::redirect(const std::string& path, const std::string& location) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    redirects_[path] = location;
+}
+
+int StaticHttpServer::hits(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+}
+
+}  // namespace testing_support
