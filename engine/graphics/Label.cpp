@@ -1,0 +1,102 @@
+#include "engine/graphics/Label.h"
+
+#include "engine/core/Renderer.h"
+#include "engine/graphics/Texture2D.h"
+
+namespace engine {
+
+Label::~Label() = default;
+
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize) {
+    return create(text, fontName, fontSize, Size(0, 0), TextAlignment::Left,
+                  VerticalTextAlignment::Top);
+}
+
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize,
+                     const Size& dimensions, TextAlignment hAlignment,
+                     VerticalTextAlignment vAlignment) {
+    auto* label = new Label();
+    return autoreleased(
+        label, label->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment));
+}
+
+bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize,
+                           const Size& dimensions, TextAlignment hAlignment,
+                           VerticalTextAlignment vAlignment) {
+    if (!Node::init())
+        return false;
+    text_ = text;
+    style_.fontName = fontName;
+    style_.fontSize = fontSize;
+    style_.box = dimensions;
+    style_.horizontal = hAlignment;
+    style_.vertical = vAlignment;
+    render();
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    render();
+}
+
+void Label::setFontName(const std::string& fontName) {
+    style_.fontName = fontName;
+    render();
+}
+
+void Label::setFontSize(float fontSize) {
+    style_.fontSize = fontSize;
+    render();
+}
+
+void Label::setDimensions(const Size& dimensions) {
+    style_.box = dimensions;
+    render();
+}
+
+void Label::setHorizontalAlignment(TextAlignment alignment) {
+    style_.horizontal = alignment;
+    render();
+}
+
+void Label::setVerticalAlignment(VerticalTextAlignment alignment) {
+    style_.vertical = alignment;
+    render();
+}
+
+void Label::render() {
+    // Rendered at the content scale factor so that the text is sharp in pixels; sizes in points.
+    const float k = Texture2D::contentScaleFactor();
+    TextStyle pixels = style_;
+    pixels.fontSize = style_.fontSize * k;
+    pixels.box = Size(style_.box.width * k, style_.box.height * k);
+    RenderedText rendered = renderText(text_, pixels);
+    usedFallback_ = rendered.usedFallback;
+    texture_ =
+        rendered.surface != nullptr ? Texture2D::createWithSurface(rendered.surface) : nullptr;
+    if (texture_) {
+        Size size = texture_->getContentSize();
+        if (style_.box.width > 0 && style_.box.height > 0)
+            size = style_.box;
+        setContentSize(size);
+    } else {
+        setContentSize(style_.box.width > 0 ? style_.box : Size(0, 0));
+    }
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
+    if (!texture_)
+        return;
+    TexturedQuad quad;
+    quad.texture = texture_.get();
+    quad.source = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
+                       static_cast<float>(texture_->getPixelsHigh()));
+    quad.destination = Rect(Vec2(0, 0), getContentSize());
+    quad.color = Color4B(getColor(), getOpacity());
+    renderer.drawQuad(nodeToWorld, quad);
+}
+
+}  // namespace engine

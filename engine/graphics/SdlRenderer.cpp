@@ -1,0 +1,257 @@
+#include "engine/graphics/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/graphics/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+struct Point {
+    float x, y;
+};
+
+// Local point -> world (design points, y up): x' = a x + c y + tx, y' = b x + d y + ty.
+Point toWorld(const AffineTransform& t, float x, float y) {
+    return Point{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
+}
+
+bool isAdditive(BlendFunc blend) {
+    return blend.src == BlendFunc::Additive.src && blend.dst == BlendFunc::Additive.dst;
+}
+
+// A transform without rotation or skew (scales may be negative: mirrored).
+bool isAxisAligned(const AffineTransform& t) {
+    float scale = std::fabs(t.a) + std::fabs(t.d);
+    return std::fabs(t.b) <= 1e-6f * scale && std::fabs(t.c) <= 1e-6f * scale;
+}
+
+SDL_BlendMode sdlBlend(BlendFunc blend) {
+    return isAdditive(blend) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync,
+                                                          Size design) {
+    if (window == nullptr)
+        return nullptr;
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr)
+        return nullptr;
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, nullptr, design));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels,
+                                                          Size design) {
+    if (widthPixels <= 0 || heightPixels <= 0)
+        return nullptr;
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (target == nullptr)
+        return nullptr;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    if (renderer == nullptr) {
+        SDL_FreeSurface(target);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, target, design));
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design)
+    : renderer_(renderer), target_(target), design_(design) {
+    updateOutputSize();
+}
+
+SdlRenderer::~SdlRenderer() {
+    Texture2D::forgetRenderer(renderer_);
+    SDL_DestroyRenderer(renderer_);
+    if (target_ != nullptr)
+        SDL_FreeSurface(target_);
+}
+
+void SdlRenderer::updateOutputSize() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w != outputWidth_ || h != outputHeight_) {
+        outputWidth_ = w;
+        outputHeight_ = h;
+        letterbox_ = Letterbox(design_, static_cast<float>(w), static_cast<float>(h));
+    }
+}
+
+void SdlRenderer::beginFrame() {
+    updateOutputSize();
+    stats_ = FrameStats{};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect clip{static_cast<int>(std::lround(letterbox_.offsetX)),
+                  static_cast<int>(std::lround(letterbox_.offsetY)),
+                  static_cast<int>(std::lround(design_.width * letterbox_.scale)),
+                  static_cast<int>(std::lround(design_.height * letterbox_.scale))};
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void SdlRenderer::endFrame() {
+    if (overlay_ && !inOverlay_) {
+        inOverlay_ = true;
+        overlay_(*this);
+        inOverlay_ = false;
+    }
+    SDL_RenderFlush(renderer_);
+    if (!pendingScreenshot_.empty() && target_ == nullptr) {
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outputWidth_, outputHeight_, 32,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        if (shot != nullptr) {
+            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                     shot->pitch) == 0)
+                IMG_SavePNG(shot, pendingScreenshot_.c_str());
+            SDL_FreeSurface(shot);
+        }
+        pendingScreenshot_.clear();
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
+                                BlendFunc blend) {
+    if (color.a == 0 && !isAdditive(blend))
+        return;
+    const float s = letterbox_.scale;
+    auto toPixels = [&](Point p) {
+        return SDL_FPoint{letterbox_.offsetX + p.x * s,
+                          letterbox_.offsetY + (design_.height - p.y) * s};
+    };
+    SDL_FPoint p0 = toPixels(toWorld(t, 0, 0));
+    SDL_FPoint p1 = toPixels(toWorld(t, size.width, 0));
+    SDL_FPoint p2 = toPixels(toWorld(t, size.width, size.height));
+    SDL_FPoint p3 = toPixels(toWorld(t, 0, size.height));
+    SDL_BlendMode mode =
+        color.a == 255 && !isAdditive(blend) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
+    ++stats_.fills;
+    if (isAxisAligned(t)) {
+        SDL_FRect rect{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::fabs(p2.x - p0.x),
+                       std::fabs(p2.y - p0.y)};
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    SDL_Color c{color.r, color.g, color.b, color.a};
+    SDL_Vertex v[4] = {{p0, c, {0, 0}}, {p1, c, {0, 0}}, {p2, c, {0, 0}}, {p3, c, {0, 0}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, indices, 6);
+}
+
+void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
+    if (q.texture == nullptr || q.color.a == 0)
+        return;
+    if (q.source.size.width <= 0 || q.source.size.height <= 0)
+        return;
+    if (q.destination.size.width == 0 || q.destination.size.height == 0)
+        return;
+    SDL_Texture* texture = q.texture->textureFor(renderer_);
+    if (texture == nullptr)
+        return;
+
+    const float s = letterbox_.scale;
+    auto toPixels = [&](Point p) {
+        return SDL_FPoint{letterbox_.offsetX + p.x * s,
+                          letterbox_.offsetY + (design_.height - p.y) * s};
+    };
+    const float x0 = q.destination.origin.x;
+    const float y0 = q.destination.origin.y;
+    const float x1 = x0 + q.destination.size.width;
+    const float y1 = y0 + q.destination.size.height;
+
+    const bool additive = isAdditive(q.blend);
+    if (isAxisAligned(t)) {
+        // Local top-left of the quad shows the source's top-left corner.
+        SDL_FPoint a = toPixels(toWorld(t, x0, y1));
+        SDL_FPoint b = toPixels(toWorld(t, x1, y0));
+        SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                      std::fabs(b.y - a.y)};
+        int flip = SDL_FLIP_NONE;
+        if ((a.x > b.x) != q.flipX)
+            flip |= SDL_FLIP_HORIZONTAL;
+        if ((a.y > b.y) != q.flipY)
+            flip |= SDL_FLIP_VERTICAL;
+        SDL_Rect src{static_cast<int>(std::lround(q.source.origin.x)),
+                     static_cast<int>(std::lround(q.source.origin.y)),
+                     static_cast<int>(std::lround(q.source.size.width)),
+                     static_cast<int>(std::lround(q.source.size.height))};
+        bool opaque =
+            !additive && q.color.a == 255 && q.texture->isRegionOpaque(src.x, src.y, src.w, src.h);
+        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+        SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
+        SDL_SetTextureAlphaMod(texture, q.color.a);
+        ++stats_.copies;
+        if (opaque)
+            ++stats_.opaqueCopies;
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+
+    const float tw = static_cast<float>(q.texture->getPixelsWide());
+    const float th = static_cast<float>(q.texture->getPixelsHigh());
+    float u0 = q.source.origin.x / tw;
+    float u1 = (q.source.origin.x + q.source.size.width) / tw;
+    float v0 = q.source.origin.y / th;  // top of the source
+    float v1 = (q.source.origin.y + q.source.size.height) / th;
+    if (q.flipX)
+        std::swap(u0, u1);
+    if (q.flipY)
+        std::swap(v0, v1);
+    SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
+    SDL_Vertex v[4] = {
+        {toPixels(toWorld(t, x0, y1)), c, {u0, v0}},
+        {toPixels(toWorld(t, x1, y1)), c, {u1, v0}},
+        {toPixels(toWorld(t, x1, y0)), c, {u1, v1}},
+        {toPixels(toWorld(t, x0, y0)), c, {u0, v1}},
+    };
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetTextureBlendMode(texture, sdlBlend(q.blend));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++stats_.geometries;
+    SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+}
+
+Color4B SdlRenderer::readPixel(int x, int y) const {
+    if (target_ == nullptr || x < 0 || y < 0 || x >= target_->w || y >= target_->h)
+        return Color4B{0, 0, 0, 0};
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target_->pixels) +
+                                                      y * target_->pitch);
+    Uint32 p = row[x];
+    return Color4B{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                   static_cast<uint8_t>(p), 255};
+}
+
+bool SdlRenderer::saveFrame(const std::string& path) {
+    if (target_ != nullptr) {
+        SDL_RenderFlush(renderer_);
+        return IMG_SavePNG(target_, path.c_str()) == 0;
+    }
+    pendingScreenshot_ = path;
+    return true;
+}
+
+}  // namespace engine

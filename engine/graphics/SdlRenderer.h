@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Renderer.h"
+#include "engine/graphics/Letterbox.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace engine {
+
+// The SDL2 backend. Window mode draws into a window's renderer; off-screen mode draws with the
+// software renderer into a surface, so any frame can be read back or saved as PNG with no display.
+// The design screen is letterboxed (show-all) into the output: black bars, drawing clipped to the
+// design area.
+//
+// Axis-aligned quads go through SDL_RenderCopy (fast; blending off for opaque pixels at full
+// opacity); rotated or skewed ones through SDL_RenderGeometry. Textures keep straight alpha, so the
+// engine's normal blend (src alpha, one minus src alpha) is SDL_BLENDMODE_BLEND and its additive
+// blend (one, one over premultiplied colour) is SDL_BLENDMODE_ADD (src alpha, one over straight
+// colour): the same result, and supported by every SDL backend including the software one.
+class SdlRenderer : public Renderer {
+public:
+    // A renderer for the window (accelerated when possible, else software). Null on failure.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync,
+                                                        Size design = {320, 480});
+    // An off-screen target of the given pixel size. Null on failure.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int widthPixels, int heightPixels,
+                                                        Size design = {320, 480});
+    ~SdlRenderer() override;
+
+    void beginFrame() override;
+    void endFrame() override;
+    void drawSolidRect(const AffineTransform& nodeToWorld, Size size, Color4B color,
+                       BlendFunc blend) override;
+    void drawQuad(const AffineTransform& nodeToWorld, const TexturedQuad& quad) override;
+
+    SDL_Renderer* getSdlRenderer() const { return renderer_; }
+    bool isOffscreen() const { return target_ != nullptr; }
+    // Output pixel size and the design screen's place in it (current as of the last beginFrame).
+    int getOutputWidth() const { return outputWidth_; }
+    int getOutputHeight() const { return outputHeight_; }
+    const Letterbox& getLetterbox() const { return letterbox_; }
+
+    void setClearColor(Color4B color) { clearColor_ = color; }
+
+    // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
+    Color4B readPixel(int x, int y) const;
+    // Saves the last finished frame as PNG. Off-screen: any time after endFrame. Window mode: the
+    // next frame is saved in its endFrame (before it is shown); returns true when requested.
+    bool saveFrame(const std::string& path);
+
+    // Drawn at the end of each frame above the scene (the edit box the keyboard is typing into).
+    void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
+
+    // What the last frame drew, by path (tests check that opaque sprites take the copy path).
+    struct FrameStats {
+        int copies = 0;
+        int opaqueCopies = 0;
+        int geometries = 0;
+        int fills = 0;
+    };
+    const FrameStats& getFrameStats() const { return stats_; }
+
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+private:
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design);
+    void updateOutputSize();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  // off-screen only
+    Size design_;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    Letterbox letterbox_;
+    Color4B clearColor_{0, 0, 0, 255};
+    std::function<void(Renderer&)> overlay_;
+    std::string pendingScreenshot_;
+    FrameStats stats_;
+    bool inOverlay_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+struct DesktopOptions;
+
+// The game's application object derives from this. One instance at a time: the constructor makes
+// it the shared instance, the destructor clears it. The platform calls the three handlers: launch
+// once when the renderer first starts, background when the app loses the screen (Android pause,
+// desktop window focus lost), foreground when it comes back.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* getInstance();
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // Calls applicationDidFinishLaunching the first time; later calls return its first result.
+    bool launch();
+    bool isLaunched() const { return launched_; }
+
+    // Background and foreground, each only on a change (a second pause does nothing).
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return inBackground_; }
+
+    // The desktop run loop: a window, 60 frames a second, until the window closes or the director
+    // ends. Returns the process exit code.
+    int run();
+    int run(const DesktopOptions& options);
+
+private:
+    bool launched_ = false;
+    bool launchResult_ = false;
+    bool inBackground_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#include "engine/platform/DesktopRunner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Director.h"
+#include "engine/graphics/SdlRenderer.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DesktopInput.h"
+#include "engine/platform/EditBox.h"
+
+namespace engine {
+
+namespace {
+
+void installEditBoxOverlay(SdlRenderer& renderer, SDL_Window* window, const DesktopInput* input) {
+    renderer.setOverlay([](Renderer& r) { EditBox::drawEditingOverlay(r); });
+    EditBox::setOverlayInstalled(true);
+    if (window == nullptr)
+        return;
+    EditBox::setKeyboardHooks(
+        [input](EditBox* box) {
+            // Tells input methods where the field is (window points).
+            Vec2 bottomLeft = box->convertToWorldSpace(Vec2(0, 0));
+            Size size = box->getContentSize();
+            Vec2 topLeft = Director::getInstance()->convertToUI(
+                Vec2(bottomLeft.x, bottomLeft.y + size.height));
+            const Letterbox& lb = input->getLetterbox();
+            Vec2 w = lb.designToWindow(topLeft.x, topLeft.y);
+            SDL_Rect rect{static_cast<int>(w.x), static_cast<int>(w.y),
+                          static_cast<int>(size.width * lb.scale),
+                          static_cast<int>(size.height * lb.scale)};
+            SDL_SetTextInputRect(&rect);
+            SDL_StartTextInput();
+        },
+        [] { SDL_StopTextInput(); });
+}
+
+void uninstallEditBoxOverlay() {
+    EditBox::setOverlayInstalled(false);
+    EditBox::setKeyboardHooks(nullptr, nullptr);
+}
+
+}  // namespace
+
+int DesktopRunner::run() {
+    return options_.offscreen ? runOffscreen() : runWindow();
+}
+
+int DesktopRunner::runOffscreen() {
+    auto renderer = SdlRenderer::createOffscreen(options_.offscreenWidth, options_.offscreenHeight,
+                                                 Director::getInstance()->getWinSize());
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "off-screen renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    installEditBoxOverlay(*renderer, nullptr, nullptr);
+    director->setRenderer(renderer.get());
+    int code = 0;
+    if (!app_.launch()) {
+        code = 1;
+    } else {
+        const int frames = std::max(1, options_.frames);
+        for (int i = 0; i < frames && !director->isEnded(); ++i)
+            director->step(1.0f / 60.0f);
+        if (!options_.screenshotPath.empty() && !renderer->saveFrame(options_.screenshotPath)) {
+            std::fprintf(stderr, "cannot save %s: %s\n", options_.screenshotPath.c_str(),
+                         SDL_GetError());
+            code = 1;
+        }
+    }
+    director->setRenderer(nullptr);
+    uninstallEditBoxOverlay();
+    return code;
+}
+
+int DesktopRunner::runWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+    // One input path: fingers are taken directly, so SDL must not turn them into mouse events
+    // (or the mouse into fingers); the ones it still makes are dropped by DesktopInput.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_Window* window =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options_.windowWidth, options_.windowHeight,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    // No vsync: some drivers refuse a vsync renderer; the loop paces itself.
+    auto renderer =
+        SdlRenderer::createForWindow(window, false, Director::getInstance()->getWinSize());
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    SDL_StopTextInput();  // only while an edit box is being edited
+
+    DesktopInput input(Director::getInstance()->getWinSize());
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    input.setWindowSize(static_cast<float>(w), static_cast<float>(h));
+    installEditBoxOverlay(*renderer, window, &input);
+
+    Director* director = Director::getInstance();
+    director->setRenderer(renderer.get());
+    int code = 0;
+    if (!app_.launch()) {
+        code = 1;
+    } else {
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        int frame = 0;
+        while (!input.isQuitRequested() && !director->isEnded()) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                input.handle(event);
+            Uint64 now = SDL_GetPerformanceCounter();
+            // Measured frame time, capped so that a stall (a dragged window) is not one huge step.
+            float dt = static_cast<float>(std::min(0.25, (now - last) / frequency));
+            last = now;
+            ++frame;
+            const bool lastFrame = options_.frames > 0 && frame >= options_.frames;
+            if (lastFrame && !options_.screenshotPath.empty())
+                renderer->saveFrame(options_.screenshotPath);
+            director->step(dt);
+            if (lastFrame)
+                break;
+            const double interval =
+                director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
+            double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < interval)
+                SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+        }
+    }
+    director->setRenderer(nullptr);
+    uninstallEditBoxOverlay();
+    renderer.reset();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+class EditBox;
+class Label;
+class Scale9Sprite;
+
+// Told what happens to an edit box; every method has an empty default.
+class EditBoxDelegate {
+public:
+    virtual ~EditBoxDelegate() = default;
+    virtual void editBoxEditingDidBegin(EditBox* editBox) {}
+    // The keyboard closed (return key, Escape, closeKeyboard, or the box left the scene).
+    virtual void editBoxEditingDidEnd(EditBox* editBox) {}
+    virtual void editBoxTextChanged(EditBox* editBox, const std::string& text) {}
+    virtual void editBoxReturn(EditBox* editBox) {}
+};
+
+// A one-line text field over a nine-slice background. The keyboard is opened by code
+// (openKeyboard); one box at a time receives the typing. On the desktop the run loop feeds it SDL
+// text input; tests type through insertText / deleteBackward / pressReturn. The maximum length
+// counts characters (code points), never bytes; backspace removes a whole character.
+class EditBox : public Node {
+public:
+    enum class InputMode { Any = 0, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
+    enum class InputFlag {
+        Password = 0,
+        Sensitive,
+        InitialCapsWord,
+        InitialCapsSentence,
+        InitialCapsAllCharacters
+    };
+    enum class KeyboardReturnType { Default = 0, Done, Send, Search, Go };
+
+    // Null when the background is null.
+    static EditBox* create(const Size& size, Scale9Sprite* background);
+    ~EditBox() override;
+
+    bool initWithSizeAndBackground(const Size& size, Scale9Sprite* background);
+
+    // Cut to the maximum length.
+    void setText(const std::string& text);
+    const std::string& getText() const { return text_; }
+    void setPlaceHolder(const std::string& text);
+    const std::string& getPlaceHolder() const { return placeholder_; }
+    void setFontName(const std::string& fontName);
+    void setFontSize(float size);
+    void setFontColor(const Color3B& color);
+    const Color3B& getFontColor() const { return fontColor_; }
+    void setPlaceholderFontColor(const Color3B& color);
+    // In characters; 0 or below: no limit. Cuts the current text.
+    void setMaxLength(int maxLength);
+    int getMaxLength() const { return maxLength_; }
+    void setInputMode(InputMode mode) { inputMode_ = mode; }
+    InputMode getInputMode() const { return inputMode_; }
+    void setInputFlag(InputFlag flag);
+    InputFlag getInputFlag() const { return inputFlag_; }
+    void setReturnType(KeyboardReturnType type) { returnType_ = type; }
+    KeyboardReturnType getReturnType() const { return returnType_; }
+    // Not owned.
+    void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
+    EditBoxDelegate* getDelegate() const { return delegate_; }
+
+    void openKeyboard();
+    void closeKeyboard();
+    bool isEditing() const { return editing() == this; }
+    // The box the keyboard types into, or null.
+    static EditBox* editing();
+
+    // Typing. Text beyond the maximum length is dropped; numeric modes keep only their characters;
+    // line breaks are dropped. Only while editing.
+    void insertText(const std::string& utf8);
+    void deleteBackward();
+    // The return key: the delegate hears editBoxReturn, then the keyboard closes.
+    void pressReturn();
+
+    // What the text line shows now: the text (masked for passwords) or the placeholder.
+    const std::string& getDisplayedText() const { return displayed_; }
+
+    // The platform shows its keyboard / text input when a box starts editing, hides it after.
+    static void setKeyboardHooks(std::function<void(EditBox*)> open, std::function<void()> close);
+    // On the desktop the box being edited is drawn above the scene (as a platform's input field
+    // sits over the game), even when the game has hidden it; the renderer's overlay calls this.
+    static void drawEditingOverlay(Renderer& renderer);
+    static void setOverlayInstalled(bool installed);
+
+    void visit(Renderer& renderer, const AffineTransform& parentToWorld) override;
+    void onExit() override;
+    void setContentSize(const Size& size) override;
+
+protected:
+    EditBox() = default;
+
+private:
+    void refresh();
+    void drawContents(Renderer& renderer, const AffineTransform& nodeToWorld);
+    std::string filter(const std::string& utf8) const;
+
+    Scale9Sprite* background_ = nullptr;  // child
+    Label* label_ = nullptr;              // child
+    std::string text_;
+    std::string placeholder_;
+    std::string displayed_;
+    Color3B fontColor_ = Color3B::White;
+    Color3B placeholderColor_{166, 166, 166};
+    int maxLength_ = 0;
+    InputMode inputMode_ = InputMode::SingleLine;
+    InputFlag inputFlag_ = InputFlag::InitialCapsAllCharacters;
+    KeyboardReturnType returnType_ = KeyboardReturnType::Default;
+    EditBoxDelegate* delegate_ = nullptr;
+};
+
+}  // namespace engine
