@@ -1,6 +1,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -223,6 +224,22 @@ TEST_F(SavedataStore, SaveLeavesNoBackupAndHandsTheHostACopy) {
     const int keyIndex = std::atoi(fileEntries()[DigestKey("keyCode")].c_str());
     EXPECT_GE(keyIndex, 0);
     EXPECT_LE(keyIndex, 255);
+}
+
+TEST_F(SavedataStore, FailedFlushPutsThePreviousFileBack) {
+    SaveValues(1, 2, "before");
+    const std::string before = ReadWholeFile(storePath());
+    // The store writes beside the file first; a folder in that place makes the write fail.
+    ASSERT_TRUE(std::filesystem::create_directory(storePath() + ".tmp"));
+    {
+        ProbeRecord record;
+        record.Load();
+        record.number = 99;
+        record.Save();
+    }
+    EXPECT_EQ(ReadWholeFile(storePath()), before);
+    EXPECT_FALSE(Exists(storePath() + ".bak"));
+    std::filesystem::remove(storePath() + ".tmp");
 }
 
 TEST_F(SavedataStore, EverySaveRescramblesUnderAFreshKeyIndex) {
