@@ -1,0 +1,1 @@
+"""Generators for every picture, sound and localized text of the game."""

@@ -1,0 +1,135 @@
+"""Localized text tables: assets/strings/en.txt and ja.txt.
+
+One entry a line: key, a TAB, the text. In the text "\\n" stands for a newline, "\\t" for a tab
+and "\\\\" for a backslash. Format texts carry exactly the %d / %s placeholders their screen fills.
+"""
+
+import os
+
+# key: (placeholders the screen fills, in order, or "file" for a picture name; use; English; Japanese)
+TEXTS = [
+    ("langCode", None, "language: 0 Japanese, 1 any other", "1", "0"),
+    ("AppNo", None, "this app's number at the game server", "3", "3"),
+    ("AppID", None, "store identifier of this app (fictional)",
+     "com.example.scalloptoss", "com.example.scalloptoss"),
+    ("AppURLFormatGoogle", "%s", "store page link, filled with an app ID",
+     "https://store.example.com/apps/details?id=%s", "https://store.example.com/apps/details?id=%s"),
+    ("AppURLFormatAmazon", "%s", "second store's page link, filled with an app ID",
+     "https://apps.example.net/product/%s", "https://apps.example.net/product/%s"),
+    ("AdMediationFileName", None, "ad settings file under /tallgrass/ad_info/",
+     "ad_settings.plist", "ad_settings.plist"),
+    ("tweetFormat", "%d%s", "share text: high score, then the app link",
+     "I scored %d points in Scallop Toss! Can you beat me? %s",
+     "ホタテトスで%d点を取ったよ！きみは超えられるかな？ %s"),
+    ("appURL", None, "the app's web page (share text)",
+     "https://scalloptoss.example.com/", "https://scalloptoss.example.com/"),
+    ("avatar_014", "file", "friend ranking title picture",
+     "avatar_014_en.png", "avatar_014_ja.png"),
+    ("screenHowto", "file", "how-to picture", "howto_en.png", "howto_ja.png"),
+    ("adFileName1", "file", "in-house banner", "my_ad_0_en.png", "my_ad_0_ja.png"),
+    ("adBackFileName", "file", "in-house banner background", "my_ad_back.png", "my_ad_back.png"),
+    ("RecommendMsgFileName", "file", "recommendation message picture",
+     "recommend_msg_en.png", "recommend_msg_ja.png"),
+    # Support screen before a round (13 pt, one line of about 270 points).
+    ("avatarText8", None, "status while asking the server; friend ranking wait",
+     "Connecting...", "通信中…"),
+    ("avatarMessage1", None, "offline notice (support line, message box, friend ranking)",
+     "No internet connection.", "インターネットに接続されていません。"),
+    ("avatarMessage8", None, "the server did not answer (support line, avatar home)",
+     "Could not reach the server.", "サーバーに接続できませんでした。"),
+    ("GameTextSupport0", "%s%d", "friends line: a friend's name and the friend count",
+     "%s & friends cheer: +%d scallops!", "%sさんたちの応援：ホタテ+%d！"),
+    ("GameTextSupport1", None, "friends line without friends",
+     "Add friends to get cheered on!", "フレンドを登録すると応援がもらえるよ！"),
+    ("GameTextSupport2", "%s%s", "support entry: nickname, item name",
+     "%s sent you: %s", "%sさんから：%s"),
+    ("GameTextSupport4", None, "name of a friend whose nickname is unknown", "A friend", "フレンド"),
+    ("ItemName0", None, "item name (support entry)", "Scallop", "ホタテ"),
+    ("ItemName1", None, "item name", "Machine Gun", "マシンガン"),
+    ("ItemName2", None, "item name", "Laser", "レーザー"),
+    ("ItemName3", None, "item name", "Bomb", "ボム"),
+    ("ItemName4", None, "item name", "Sniper", "スナイパー"),
+    # Status page (12 pt, box 176 x 16).
+    ("ItemText0", None, "status page row: scallops", "Scallops per round", "1回に投げるホタテ"),
+    ("ItemText1", None, "status page row: machine gun", "Throws 5 in a row", "5連続で投げる"),
+    ("ItemText2", None, "status page row: laser", "A beam of 21 scallops", "21個のビーム"),
+    ("ItemText3", None, "status page row: bomb", "Bursts into 8 pieces", "当たると8方向に炸裂"),
+    ("ItemText4", None, "status page row: sniper", "Aim at far-off otters", "遠くのラッコを狙撃"),
+    # Rank badges (16 pt, box 320 x 20).
+    ("RankName0", None, "rank name, below 1000 points", "Rookie Tosser", "見習いトッサー"),
+    ("RankName1", None, "rank name, 1000 points", "Beach Tosser", "浜辺のトッサー"),
+    ("RankName2", None, "rank name, 2000 points", "Shell Slinger", "ホタテ投げ名人"),
+    ("RankName3", None, "rank name, 3000 points", "Otter Buddy", "ラッコの親友"),
+    ("RankName4", None, "rank name, 4000 points", "Scallop Ace", "ホタテのエース"),
+    ("RankName5", None, "rank name, 5000 points", "Legend of the Bay", "湾の伝説"),
+    # Play-count bonus (16 pt, box 320 x 48: two lines).
+    ("playCountBonusName1", None, "bonus after the first round",
+     "Your first round!\\nWelcome to the bay!", "はじめてのプレイ！\\nようこそ、ラッコの海へ！"),
+    ("playCountBonusName2", None, "bonus after ten rounds",
+     "10 rounds played!\\nThe otters know you now.", "10回プレイ達成！\\nラッコたちと仲良しに！"),
+    ("playCountBonusName3", None, "bonus after a hundred rounds",
+     "100 rounds played!\\nA true scallop master!", "100回プレイ達成！\\n真のホタテマスター！"),
+    ("ReviewRequestMessage", None, "review request (16 pt, box 240 x 48)",
+     "Enjoying Scallop Toss?\\nPlease rate it or share it!",
+     "楽しんでいただけたら\\nレビューやシェアをお願いします！"),
+    # Support page (12 pt, box 232 x 56, lines 20 points apart).
+    ("SupportScreenText0", None, "support page line 1",
+     "Pick the item your avatar lends.", "アバターが貸すアイテムを選んでね。"),
+    ("SupportScreenText1", None, "support page line 2",
+     "Friends get it when you cheer them.", "フレンドの応援に届けられます。"),
+    ("SupportScreenText2", None, "support page line 3",
+     "Your choice is sent after 2 seconds.", "選んで2秒後に送信されます。"),
+    # Achievements (16 pt, box 198 x 18).
+    ("AchievementHighScore", None, "achievement row: best score", "High Score", "ハイスコア"),
+    ("AchievementScallop", None, "achievement row: scallops caught",
+     "Scallops Caught", "キャッチしたホタテ"),
+    # Avatar screens.
+    ("avatarText1", None, "avatar home button (18 pt, box 288 x 24)",
+     "Friend Ranking", "フレンドランキング"),
+    ("avatarText2", None, "avatar home button and friend ID placeholder",
+     "Add Friend ID", "フレンドID登録"),
+    ("avatarText3", None, "avatar home button", "Avatar Settings", "アバター設定"),
+    ("avatarText4", None, "setting screen button", "Change Picture", "画像を変える"),
+    ("avatarText5", None, "setting screen button", "Change Nickname", "ニックネームを変える"),
+    ("avatarText6", None, "setting screen note (16 pt, several lines)",
+     "Your nickname and picture are shown to other players in the rankings.",
+     "ニックネームと画像はランキングで他のプレイヤーにも表示されます。"),
+    ("avatarText7", None, "friend ranking without friends (16 pt, box 320 x 150)",
+     "Add friends by their friend ID\\nto compare scores with them.",
+     "フレンドIDでフレンドを登録すると\\nスコアを比べられます。"),
+    ("avatarMessage2", None, "avatar home message area (16 pt, box 280 x 72)",
+     "Tap here to show your friend ID.", "ここをタップするとフレンドIDを表示します。"),
+    ("avatarMessage3", "%s", "deletion question: the friend's nickname (16 pt, one line)",
+     "Remove %s?", "%sさんを削除しますか？"),
+    ("avatarMessage4", "%s", "friend added: the friend's nickname",
+     "%s is now your friend!", "%sさんをフレンドに登録しました！"),
+    ("avatarMessage5", None, "no player with that friend ID",
+     "No player has this friend ID.", "このフレンドIDのプレイヤーはいません。"),
+    ("avatarMessage6", None, "the check could not be made",
+     "Could not connect.\\nPlease try again later.", "通信できませんでした。\\nあとでもう一度お試しください。"),
+    ("avatarMessage7", "%s", "the player's friend ID",
+     "Your friend ID: %s", "あなたのフレンドID：%s"),
+    ("avatarMessage9", None, "friend list full",
+     "You already have 7 friends,\\nthe most you can add.", "フレンドは7人まで\\n登録できます。"),
+    ("initAvatarNickname", None, "nickname placeholder (20 pt, box 164 x 30)",
+     "Nickname", "ニックネーム"),
+]
+
+
+def write(folder, catalogue):
+    os.makedirs(folder, exist_ok=True)
+    for lang, col in (("en", 3), ("ja", 4)):
+        with open(os.path.join(folder, lang + ".txt"), "w", encoding="utf-8", newline="\n") as out:
+            for row in TEXTS:
+                value = row[col]
+                assert "\t" not in value and "\n" not in value
+                out.write(row[0] + "\t" + value + "\n")
+    for key, ph, use, _en, _ja in TEXTS:
+        catalogue.text(key, ph, use)
+
+
+def value(key, lang):
+    for row in TEXTS:
+        if row[0] == key:
+            return row[3 if lang == "en" else 4]
+    raise KeyError(key)
