@@ -42,8 +42,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The shared client, delivering through the director's scheduler (destroy it before
-    // Director::reset, which replaces that scheduler).
+    // The shared client, delivering through the director's scheduler.
     static HttpClient* getInstance();
     static void destroyInstance();
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "tests/support/StaticHttpServer.h"
 
@@ -186,6 +187,26 @@ TEST_F(EngineServicesHttpClient, DestroyedClientDeliversNothing) {
     scheduler.runEngineThreadFunctions();
     EXPECT_TRUE(responses.empty());
     EXPECT_EQ(server.hits("/ok"), 1);
+}
+
+TEST_F(EngineServicesHttpClient, SharedClientDeliversInADirectorFrame) {
+    server.serve("/tallgrass/app_info/app_info_list.txt", "list");
+    engine::Director::reset();
+    HttpClient::getInstance()->send(
+        request(server.url("/tallgrass/app_info/app_info_list.txt"), "app_info_list.txt"));
+    // The frames run until the worker has handed the answer over (bounded for a broken client).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (responses.empty() && std::chrono::steady_clock::now() < deadline) {
+        engine::Director::getInstance()->step(1.0f / 60.0f);
+        std::this_thread::yield();
+    }
+    HttpClient::destroyInstance();
+    engine::Director::reset();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_TRUE(responses[0].succeeded);
+    EXPECT_EQ(responses[0].body, "list");
+    EXPECT_EQ(responses[0].tag, "app_info_list.txt");
+    expectAllOnEngineThread();
 }
 
 }  // namespace
