@@ -1,0 +1,269 @@
+#include "app/DesktopHost.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/Native.h"
+#include "tests/support/RecordingHost.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class AppDesktopHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/st-desktop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        WriteFile(root_ / "assets/strings/en.txt",
+                  "AppNo\t12\nlangCode\t1\ngreeting\tHello\\nthere\nAdInfoHost\tads.test:81\n");
+        WriteFile(root_ / "assets/strings/ja.txt", "AppNo\t12\ngreeting\tこんにちは\n");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    DesktopHostOptions options(const std::string& language = "en") {
+        DesktopHostOptions o;
+        o.language = language;
+        o.assetsDir = (root_ / "assets").string();
+        o.dataDir = (root_ / "data").string();
+        o.cacheDir = (root_ / "cache").string();
+        o.waitForOpener = true;
+        return o;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(AppDesktopHost, AnswersTextsOfTheChosenLanguage) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        DesktopHost host(options(language));
+        std::string error;
+        ASSERT_TRUE(host.prepare(&error)) << error;
+        ScopedHost scope(&host);
+        std::string text = "kept";
+        EXPECT_TRUE(NativeLocalizedString("missingKey", text));
+        EXPECT_EQ(text, "kept");  // a missing key answers null
+        NativeLocalizedString("greeting", text);
+        EXPECT_EQ(text, std::string(language) == "ja" ? "こんにちは" : "Hello\nthere");
+        NativeLocalizedString("langCode", text);
+        EXPECT_EQ(text, std::string(language) == "ja" ? "0" : "1");
+    }
+}
+
+TEST_F(AppDesktopHost, MissingStringsFileFailsPreparation) {
+    fs::remove(root_ / "assets/strings/en.txt");
+    DesktopHost host(options("en"));
+    std::string error;
+    EXPECT_FALSE(host.prepare(&error));
+    EXPECT_NE(error.find("strings/en.txt"), std::string::npos);
+}
+
+TEST(AppDesktopHostLocale, LanguageFollowsTheFirstSetLocaleVariable) {
+    struct Row {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", "ja"}, {nullptr, nullptr, "en_GB.UTF-8", "en"},
+        {"C", nullptr, "ja_JP.UTF-8", "en"},     {"", "ja_JP", "en_US", "ja"},
+        {nullptr, nullptr, nullptr, "en"},       {nullptr, nullptr, "fr_FR", "en"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(LanguageFromLocale(row.all, row.messages, row.lang), row.expected)
+            << (row.lang ? row.lang : "(unset)");
+    }
+}
+
+TEST_F(AppDesktopHost, FoldersFollowXdgAndAreCreated) {
+    const std::string data = (root_ / "xdg-data").string();
+    const std::string cache = (root_ / "xdg-cache").string();
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    DesktopHostOptions o = options();
+    o.dataDir.clear();
+    o.cacheDir.clear();
+    DesktopHost host(o);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    ASSERT_TRUE(host.prepare());
+    EXPECT_EQ(host.dataDir(), data + "/scallop-toss");
+    EXPECT_EQ(host.cacheDir(), cache + "/scallop-toss");
+    EXPECT_EQ(host.backupDir(), data + "/scallop-toss/backup");
+    for (const std::string& folder : {host.dataDir(), host.cacheDir(), host.backupDir()}) {
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    }
+    ScopedHost scope(&host);
+    std::string path;
+    EXPECT_TRUE(NativeGetCachesPath(path));
+    EXPECT_EQ(path, host.cacheDir());
+}
+
+TEST(AppDesktopHostXdg, RelativeXdgValuesAreIgnored) {
+    setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
+    EXPECT_EQ(XdgHome("XDG_CACHE_HOME", ".cache"), home + "/.cache");
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST_F(AppDesktopHost, SaveFileIsCopiedToTheBackupAndBack) {
+    DesktopHost host(options());
+    ASSERT_TRUE(host.prepare());
+    ScopedHost scope(&host);
+    const fs::path store = root_ / "data/UserDefault.xml";
+    const fs::path backup = fs::path(host.backupDir()) / "UserDefault.xml";
+    const std::string saved = std::string("<?xml?>\0binary\xff", 15);
+    WriteFile(store, saved);
+
+    NativeCopySaveDataToSDCard(store.string(), "UserDefault.xml");
+    EXPECT_EQ(ReadFile(backup), saved);
+
+    // The live file is never replaced by its copy.
+    WriteFile(store, "newer");
+    EXPECT_FALSE(NativeCopySaveDataFromSDCard(store.string(), "UserDefault.xml"));
+    EXPECT_EQ(ReadFile(store), "newer");
+
+    // A lost store file comes back from the copy.
+    fs::remove(store);
+    EXPECT_TRUE(NativeCopySaveDataFromSDCard(store.string(), "UserDefault.xml"));
+    EXPECT_EQ(ReadFile(store), saved);
+
+    // No copy: nothing to bring back.
+    fs::remove(store);
+    fs::remove(backup);
+    EXPECT_FALSE(NativeCopySaveDataFromSDCard(store.string(), "UserDefault.xml"));
+    EXPECT_FALSE(fs::exists(store));
+}
+
+TEST_F(AppDesktopHost, CopyNamesCannotLeaveTheBackupFolder) {
+    DesktopHost host(options());
+    ASSERT_TRUE(host.prepare());
+    ScopedHost scope(&host);
+    const fs::path store = root_ / "data/UserDefault.xml";
+    WriteFile(store, "data");
+    WriteFile(root_ / "outside.xml", "outside");
+    for (const char* name : {"../../outside.xml", "..", "", "a/b"}) {
+        NativeCopySaveDataToSDCard(store.string(), name);
+        fs::remove(store);
+        EXPECT_FALSE(NativeCopySaveDataFromSDCard(store.string(), name)) << name;
+        WriteFile(store, "data");
+    }
+    EXPECT_EQ(ReadFile(root_ / "outside.xml"), "outside");
+    EXPECT_TRUE(fs::is_empty(host.backupDir()));
+}
+
+TEST_F(AppDesktopHost, LinksGoToTheOpenerAsOneArgumentWithoutAShell) {
+    // The opener records its arguments, one a line.
+    const fs::path record = root_ / "opened.txt";
+    const fs::path opener = root_ / "opener.sh";
+    WriteFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                          record.string() + "'; done\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    DesktopHostOptions o = options();
+    o.opener = opener.string();
+    DesktopHost host(o);
+    ASSERT_TRUE(host.prepare());
+    ScopedHost scope(&host);
+
+    const fs::path marker = root_ / "pwned";
+    const std::string tricky = "https://x.test/a?b=1;touch " + marker.string() + "&c=$(id)`id`";
+    NativeOpenURL(tricky);
+    NativeOpenURL("HTTP://plain.test/");
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "-h",
+                                "http://x.test/\nsecond", "market://details?id=x", "http://"}) {
+        NativeOpenURL(refused);
+    }
+    EXPECT_EQ(ReadFile(record), tricky + "\nHTTP://plain.test/\n");
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(AppDesktopHost, ShareQuitConnectionAndSettings) {
+    std::ostringstream out;
+    DesktopHostOptions o = options();
+    o.settings["GameServerHost"] = "10.0.0.9";
+    DesktopHost host(o, out);
+    ASSERT_TRUE(host.prepare());
+    ScopedHost scope(&host);
+
+    NativeSendShareText("I scored 300!", "https://x.test/app");
+    EXPECT_EQ(out.str(), "Share: I scored 300! https://x.test/app\n");
+
+    int quits = 0;
+    host.quit = [&] { ++quits; };
+    NativeShowQuitMessageBox();  // no question hook: quit
+    host.askQuit = [] { return false; };
+    NativeShowQuitMessageBox();
+    host.askQuit = [] { return true; };
+    NativeShowQuitMessageBox();
+    EXPECT_EQ(quits, 2);
+
+    EXPECT_TRUE(NativeIsInternetConnection());
+    host.setOnline(false);
+    EXPECT_FALSE(NativeIsInternetConnection());
+    EXPECT_FALSE(NativeIsInstalledApp("otterrun"));
+
+    // Options first, then the strings file, then the built-in default.
+    EXPECT_EQ(NativeGetSetting(setting::kGameServerHost), "10.0.0.9");
+    EXPECT_EQ(NativeGetSetting(setting::kAdInfoHost), "ads.test:81");
+    EXPECT_EQ(NativeGetSetting(setting::kAppInfoHost), "127.0.0.1:10080");
+    host.setSetting(setting::kGameServerPort, "20002");
+    EXPECT_EQ(NativeGetSetting(setting::kGameServerPort), "20002");
+}
+
+TEST_F(AppDesktopHost, SoundRequestsGoToTheHooksOrReportMissing) {
+    DesktopHost host(options());
+    ASSERT_TRUE(host.prepare());
+    EXPECT_FALSE(host.PlayEffectAsync(0, "se01.ogg"));
+    std::vector<std::string> played;
+    host.playEffect = [&](bool loop, const std::string& file) {
+        played.push_back(file + (loop ? " loop" : ""));
+    };
+    host.playMusic = [&](const std::string& file) { played.push_back("music " + file); };
+    host.loadAndPauseMusic = [&](const std::string& file) { played.push_back("paused " + file); };
+    ScopedHost scope(&host);
+    NativePlayEffectAsync(true, "se01.ogg");
+    NativePlayBackgroundMusicAsync("bgm1.ogg");
+    NativeLoadAndPauseBackgroundMusicAsync("bgm1.ogg");
+    EXPECT_EQ(played,
+              (std::vector<std::string>{"se01.ogg loop", "music bgm1.ogg", "paused bgm1.ogg"}));
+}
+
+TEST(AppDesktopHostOptions, CommandLineSetsTheOptions) {
+    CLI::App app;
+    DesktopHostOptions options;
+    AddDesktopHostOptions(app, options);
+    app.parse("--lang ja --offline --set GameServerHost=h.test --set AdInfoHost=a.test:8080",
+              false);
+    EXPECT_EQ(options.language, "ja");
+    EXPECT_FALSE(options.online);
+    EXPECT_EQ(options.settings.at("GameServerHost"), "h.test");
+    EXPECT_EQ(options.settings.at("AdInfoHost"), "a.test:8080");
+
+    CLI::App bad;
+    DesktopHostOptions badOptions;
+    AddDesktopHostOptions(bad, badOptions);
+    EXPECT_THROW(bad.parse("--lang fr", false), CLI::ValidationError);
+}
+
+}  // namespace
