@@ -96,3 +96,11 @@ int StaticHttpServer::hits(const std::string& path) const {
 }
 
 }  // namespace testing_support
+
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is a compiled, uninstrumented library: ThreadSanitizer cannot see its
+// thread pool's locking and reports its internals. The client under test is instrumented.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\nrace:libcpp-httplib.so\n";
+}
+#endif
