@@ -1,16 +1,17 @@
 include(GoogleTest)
 
+# The shared main: sets the headless environment (SDL's dummy video and audio drivers, ST_ASSETS_DIR,
+# ST_SOURCE_DIR) unless the caller already set it.
+add_library(st_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+target_link_libraries(st_test_main PUBLIC GTest::gtest GTest::gmock)
+target_compile_definitions(st_test_main PRIVATE ST_ASSETS_DIR="${ST_ASSETS_DIR}"
+                                                ST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
 # st_test(name SOURCES ... LIBS ...): one GoogleTest program, its cases discovered for ctest.
-# Tests run headless: SDL's dummy video and audio drivers, assets from the source tree.
 function(st_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
-                                        st_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} st_test_main st_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT 120
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ST_ASSETS_DIR=${ST_ASSETS_DIR};ST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
