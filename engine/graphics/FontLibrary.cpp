@@ -74,10 +74,14 @@ std::string FontLibrary::resolveFile(const std::string& fontName) {
     if (found != resolved_.end())
         return found->second;
     std::string file;
-    if (looksLikeFile(fontName))
+    if (looksLikeFile(fontName)) {
+        // A named file that is not there: the default face, so that the text still shows.
         file = FileUtils::getInstance()->fullPathForFilename(fontName);
-    if (file.empty())
+        if (file.empty() || !FileUtils::getInstance()->isFileExist(file))
+            file = matchFile("sans-serif");
+    } else {
         file = matchFile(fontName.empty() ? "sans-serif" : fontName.c_str());
+    }
     resolved_[fontName] = file;
     return file;
 }

@@ -161,7 +161,26 @@ SDL_Texture* Texture2D::textureFor(SDL_Renderer* renderer) const {
     if (gpu_ != nullptr && gpuOwner_ == renderer)
         return gpu_;
     releaseRendererTexture();
-    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    SDL_RendererInfo info;
+    const bool software =
+        SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    if (software) {
+        // SDL's software triangle filler maps texture coordinate 1 to the last texel (u * (w - 1))
+        // instead of the far edge (u * w). One transparent column and row more makes u = x / w
+        // land on texel x exactly, as on the other renderers; the copy path addresses pixels and
+        // never reaches the padding.
+        SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, width_ + 1, height_ + 1, 32,
+                                                             SDL_PIXELFORMAT_ARGB8888);
+        if (padded == nullptr)
+            return nullptr;
+        SDL_FillRect(padded, nullptr, 0);
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(surface_, nullptr, padded, nullptr);
+        gpu_ = SDL_CreateTextureFromSurface(renderer, padded);
+        SDL_FreeSurface(padded);
+    } else {
+        gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    }
     if (gpu_ == nullptr)
         return nullptr;
     gpuOwner_ = renderer;

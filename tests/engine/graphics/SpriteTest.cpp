@@ -63,7 +63,9 @@ TEST_F(EngineGraphicsSprite, RotatedSpriteUnderScaledParentCoversExactlyItsArea)
     SDL_Surface* s = graphics_test::solidSurface(20, 10, Color4B{255, 0, 0, 255});
     SDL_Rect end{15, 0, 5, 10};
     SDL_FillRect(s, &end, SDL_MapRGBA(s->format, 0, 255, 0, 255));
-    red->setTexture(Texture2D::createWithSurface(s));
+    Texture2D* marked = Texture2D::createWithSurface(s);
+    marked->setAliasTexParameters();  // nearest: no blend of red and green at the seam
+    red->setTexture(marked);
     frame();
     auto green = boxOf([](Color4B c) { return c.g > 200 && c.r < 40; });
     EXPECT_EQ(green.minY, 480 - 180 - 10);  // the bottom 10 rows of the standing sprite

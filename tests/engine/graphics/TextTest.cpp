@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "engine/graphics/FontLibrary.h"
 #include "engine/graphics/TextRenderer.h"
@@ -40,12 +41,15 @@ TEST(EngineGraphicsFonts, ArialResolvesToMetricCompatibleFaceWithJapaneseFallbac
     FontLibrary* fonts = FontLibrary::getInstance();
     std::string arial = fonts->resolveFile("Arial");
     EXPECT_NE(arial.find("LiberationSans"), std::string::npos) << arial;
-    std::string fallback = fonts->fallbackFile();
-    EXPECT_NE(fallback.find("ipa"), std::string::npos)
-        << fallback;  // ipag.ttf or fonts-japanese-gothic
-    EXPECT_NE(fonts->font("Arial", 16), nullptr);
-    EXPECT_EQ(fonts->font("/no/such/font.ttf", 16) == nullptr,
-              fonts->resolveFile("/no/such/font.ttf").empty());
+    EXPECT_FALSE(fonts->fallbackFile().empty());
+    TTF_Font* arialFace = fonts->font("Arial", 16);
+    TTF_Font* fallbackFace = fonts->fallbackFont(16);
+    ASSERT_TRUE(arialFace && fallbackFace);
+    EXPECT_FALSE(TTF_GlyphIsProvided32(arialFace, 0x3042));  // あ: why the fallback exists
+    EXPECT_TRUE(TTF_GlyphIsProvided32(fallbackFace, 0x3042));
+    EXPECT_TRUE(TTF_GlyphIsProvided32(fallbackFace, 0x6f22));  // 漢
+    // A font file that is not there falls back to the default face: text still shows.
+    EXPECT_NE(fonts->font("/no/such/font.ttf", 16), nullptr);
 }
 
 TEST(EngineGraphicsText, JapaneseDrawsRealGlyphsFromTheFallbackFace) {
@@ -99,10 +103,12 @@ TEST(EngineGraphicsText, BoxAlignmentPutsInkWhereExpected) {
         EXPECT_EQ(b.maxX > 200 - 7, c.right);
         EXPECT_EQ(b.minY < 8, c.top);
         EXPECT_EQ(b.maxY > 80 - 9, c.bottom);
-        if (!c.left && !c.right)
+        if (!c.left && !c.right) {
             EXPECT_NEAR((b.minX + b.maxX) / 2.0, 100, 3);
-        if (!c.top && !c.bottom)
+        }
+        if (!c.top && !c.bottom) {
             EXPECT_NEAR((b.minY + b.maxY) / 2.0, 40, 4);
+        }
     }
 }
 
