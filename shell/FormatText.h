@@ -12,6 +12,9 @@ public:
     FormatArg(long value) : number_(value), isNumber_(true) {}
     FormatArg(long long value) : number_(value), isNumber_(true) {}
     FormatArg(unsigned value) : number_(value), isNumber_(true) {}
+    FormatArg(unsigned long value) : number_(static_cast<std::int64_t>(value)), isNumber_(true) {}
+    FormatArg(unsigned long long value)
+        : number_(static_cast<std::int64_t>(value)), isNumber_(true) {}
     FormatArg(const char* text) : text_(text != nullptr ? text : "") {}
     FormatArg(std::string text) : text_(std::move(text)) {}
 

@@ -32,6 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NoPlaceholders", "plain text", {5}, "plain text"},
         FormatCase{"KindsInterchange", "%d/%s", {"x", 42}, "x/42"},
         FormatCase{"NegativeNumber", "%d", {-15}, "-15"},
+        FormatCase{"WideNumbers",
+                   "%d %d",
+                   {std::size_t{4000000000u}, 9000000000LL},
+                   "4000000000 9000000000"},
         // Anything printf would interpret beyond %d and %s is copied, never executed.
         FormatCase{"NoPrintfConversions", "%n%x%p%5d%-s%1$s", {1, 2}, "%n%x%p%5d%-s%1$s"},
         FormatCase{"TrailingPercent", "50%", {}, "50%"},
