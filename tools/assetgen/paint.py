@@ -35,6 +35,13 @@ CORAL_DARK = (222, 96, 74, 255)
 SHELL_LIGHT = (255, 222, 190, 255)
 
 
+def overlay(img):
+    """A transparent layer the size of img and its drawing context; composite it with
+    img.alpha_composite(layer) so translucent strokes blend over what is there."""
+    layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    return layer, ImageDraw.Draw(layer)
+
+
 def blank(w, h, colour=(0, 0, 0, 0)):
     return Image.new("RGBA", (w, h), colour)
 
@@ -85,6 +92,10 @@ def text(img, xy, s, size, fill=WHITE, stroke=0, stroke_fill=INK, anchor="mm", j
     """Draws s centred (by default) on xy; shrinks the size until it fits max_width."""
     if ja is None:
         ja = has_japanese(s)
+    # Drawn on its own layer and composited, so anti-aliased edges blend instead of punching
+    # see-through holes into opaque pictures.
+    target = img
+    img = blank(*target.size)
     d = ImageDraw.Draw(img)
     if sharp:
         d.fontmode = "1"
@@ -95,6 +106,7 @@ def text(img, xy, s, size, fill=WHITE, stroke=0, stroke_fill=INK, anchor="mm", j
             break
         size -= 1
     d.text(xy, s, font=f, fill=fill, stroke_width=stroke, stroke_fill=stroke_fill, anchor=anchor)
+    target.alpha_composite(img)
     return size
 
 

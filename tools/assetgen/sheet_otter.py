@@ -7,7 +7,7 @@ from . import art
 from .paint import (BLACK, BLUE, CORAL, CREAM, FOAM, GOLD, GREEN, GREY, INK, LIGHT_BLUE, NAVY,
                     ORANGE, PAPER, RED, SEA_DEEP, SEA_MID, SEA_NEAR, SKY, WHITE, YELLOW, blank,
                     button, darker, desaturate, inner_shade, lighter, outline, paste, rgba,
-                    rounded, star, text, vgradient, over, mix)
+                    rounded, star, text, vgradient, over, mix, overlay)
 
 FILE = "sea_otter.png"
 W = H = 1024
@@ -46,7 +46,7 @@ def title_background():
     img = vgradient(320, 480, [(0, (120, 200, 255, 255)), (0.28, (200, 238, 255, 255)),
                                (0.29, (40, 90, 180, 255)), (0.55, (40, 140, 214, 255)),
                                (1, (90, 220, 230, 255))])
-    d = ImageDraw.Draw(img)
+    layer, d = overlay(img)
     rng = np.random.default_rng(5)
     for cx, cy, r in ((60, 40, 18), (84, 34, 22), (110, 44, 15), (236, 70, 16), (258, 62, 20),
                       (280, 72, 13)):
@@ -59,6 +59,7 @@ def title_background():
         ln = 3 + (y - 140) / 30
         d.line([(x, y), (x + ln, y)], fill=(255, 255, 255, 150 + int(rng.uniform(0, 80))), width=1)
     d.rectangle((0, 138, 319, 139), fill=(255, 255, 255, 255))
+    img.alpha_composite(layer)
     return img
 
 
@@ -274,7 +275,10 @@ def build(cat):
         "page mark (opacity 255 lit, 128 dim)")
 
     # --- Title page ---
-    put("title_logo_en", (376, 760, 320, 88), logo(False), "title logo (English)")
+    # The English logo's last rows (y 844-847) are also the Japanese start bubble's first rows:
+    # both leave them clear there, so either picture shows the same (nothing).
+    put("title_logo_en", (376, 760, 320, 88), logo(False), "title logo (English)", "visible",
+        "title_start_ja")
     put("title_logo_ja", (376, 920, 320, 88), logo(True), "title logo (Japanese)")
     ripple = blank(72, 24)
     d = ImageDraw.Draw(ripple)
@@ -283,7 +287,8 @@ def build(cat):
     put("title_ripple", (280, 400, 72, 24), ripple, "ripples under the title otter")
     put("title_strip", (376, 1008, 320, 16), title_strip(), "decorative strip above the buttons")
     put("title_start_en", (460, 684, 150, 76), start_bubble(False), "start bubble (English)")
-    put("title_start_ja", (460, 844, 150, 76), start_bubble(True), "start bubble (Japanese)")
+    put("title_start_ja", (460, 844, 150, 76), start_bubble(True), "start bubble (Japanese)",
+        "visible", "title_logo_en")
     put("title_background", (704, 544, 320, 480), title_background(),
         "title scene background (tinted half bright off the title page)", "opaque")
 
@@ -380,21 +385,25 @@ def logo(ja):
     sh = art.scallop(0, 32)
     img.alpha_composite(sh, (4, 50))
     img.alpha_composite(sh.transpose(Image.FLIP_LEFT_RIGHT), (284, 50))
+    if not ja:
+        a = np.asarray(img).copy()
+        a[84:88, 84:234] = 0   # shared with the Japanese start bubble's top rows
+        img = Image.fromarray(a, "RGBA")
     return img
 
 
 def start_bubble(ja):
     img = blank(150, 76)
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle((2, 2, 147, 60), 18, fill=WHITE, outline=INK, width=3)
+    d.rounded_rectangle((2, 5, 147, 60), 18, fill=WHITE, outline=INK, width=3)
     d.polygon([(66, 58), (84, 58), (75, 73)], fill=WHITE)
     d.line([(66, 59), (75, 73), (84, 59)], fill=INK, width=3)
     d.rectangle((68, 56, 82, 59), fill=WHITE)
     if ja:
-        text(img, (75, 31), "タップでスタート", 17, fill=(230, 80, 40, 255), ja=True)
+        text(img, (75, 33), "タップでスタート", 17, fill=(230, 80, 40, 255), ja=True)
     else:
-        text(img, (75, 23), "TAP TO", 17, fill=(230, 80, 40, 255))
-        text(img, (75, 42), "START!", 20, fill=(230, 80, 40, 255))
+        text(img, (75, 24), "TAP TO", 17, fill=(230, 80, 40, 255))
+        text(img, (75, 43), "START!", 20, fill=(230, 80, 40, 255))
     return img
 
 

@@ -9,7 +9,7 @@ from PIL import Image, ImageDraw
 from . import art
 from .paint import (BLACK, BLUE, CREAM, FOAM, GOLD, GREEN, INK, LIGHT_BLUE, ORANGE, PAPER, RED,
                     WHITE, YELLOW, blank, darker, lighter, outline, paste, rounded, star, text,
-                    vgradient, desaturate)
+                    vgradient, desaturate, overlay)
 from .sheet_otter import heading
 
 FILE = "sea_otter2.png"
@@ -21,7 +21,7 @@ def play_background():
     img = vgradient(320, 480, [(0, (110, 190, 250, 255)), (0.17, (196, 236, 255, 255)),
                                (0.172, (18, 40, 104, 255)), (0.40, (26, 78, 170, 255)),
                                (0.70, (40, 150, 212, 255)), (1, (84, 214, 222, 255))])
-    d = ImageDraw.Draw(img)
+    layer, d = overlay(img)
     # Distant island and clouds on the horizon (screen y ~ 82).
     d.ellipse((214, 66, 300, 96), fill=(60, 130, 90, 255))
     d.rectangle((214, 82, 300, 83), fill=(18, 40, 104, 255))
@@ -37,11 +37,13 @@ def play_background():
         a = int(80 + t * 120)
         d.line([(x, y), (x + ln, y)], fill=(255, 255, 255, a), width=1 if t < 0.6 else 2)
     d.rectangle((0, 82, 319, 82), fill=(230, 248, 255, 255))
+    img.alpha_composite(layer)
     return img
 
 
 def waves():
-    """Wave crests that scroll left; the strip repeats every 480 pixels."""
+    """Wave crests that scroll left; every crest is drawn at x and x +- 480, so the strip
+    repeats every 480 pixels without a seam."""
     img = blank(480, 320)
     d = ImageDraw.Draw(img)
     rows = 9
@@ -49,23 +51,23 @@ def waves():
         t = r / (rows - 1)
         y0 = 8 + (t ** 1.5) * 296
         amp = 1.5 + t * 6
-        period = 480 / (6 - int(t * 3))   # 6, 5, 4 or 3 crests per strip: always tileable
+        crests = 6 - int(t * 3)   # whole crests per strip: the sine wraps exactly
+        period = 480 / crests
         width = 1 if t < 0.4 else 2
         col = (255, 255, 255, int(70 + 150 * t))
-        pts = []
-        for x in range(0, 481, 2):
-            phase = 2 * math.pi * x / period + r * 1.7
-            pts.append((x, y0 + math.sin(phase) * amp))
+        pts = [(x, y0 + math.sin(2 * math.pi * x / period + r * 1.7) * amp)
+               for x in range(-2, 483, 2)]
         d.line(pts, fill=col, width=width)
-        # Foam caps on the crests.
-        for x in range(0, 480, int(period)):
-            cx = (x + period * (0.75 - (r * 1.7) / (2 * math.pi)) % period) % 480
+        rr = 1 + t * 3
+        for k in range(crests):
+            # Crest top: where the sine is -1.
+            cx = ((0.75 - r * 1.7 / (2 * math.pi)) % 1.0) * period + k * period
             cy = y0 - amp
-            rr = 1 + t * 3
-            d.ellipse((cx - rr * 2, cy - rr, cx + rr * 2, cy + rr), fill=(255, 255, 255, int(120 + 120 * t)))
-    a = np.asarray(img).copy()
-    a[:, 479] = a[:, 0]   # seam
-    return Image.fromarray(a, "RGBA")
+            for shift in (-480, 0, 480):
+                x = cx + shift
+                d.ellipse((x - rr * 2, cy - rr, x + rr * 2, cy + rr),
+                          fill=(255, 255, 255, int(120 + 120 * t)))
+    return img
 
 
 def scope():

@@ -173,7 +173,7 @@ def effects():
                         chord=["C5", "E5", "G5", "C6"])
     fx["se17"] = tone(2200, 0.03, "square", 0.5) * decay(int(0.03 * RATE), 160)
     fx["se50"] = sine_sweep(900, 1300, 0.06) * decay(int(0.06 * RATE), 45)
-    return {k: finish(v, 0.85 if k != "se17" else 0.5, 0.002, 0.01 if len(v) < RATE * 0.1 else 0.03)
+    return {k: finish(v, 0.85 if k != "se17" else 0.5, 0.004, 0.01 if len(v) < RATE * 0.1 else 0.03)
             for k, v in fx.items()}
 
 
