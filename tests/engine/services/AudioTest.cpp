@@ -23,10 +23,7 @@ std::string dataDir() {
 
 class EngineServicesAudio : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_AUDIODRIVER", "dummy", /*overwrite=*/0);  // no sound device in CI
-        FileUtils::getInstance()->addSearchPath(dataDir());
-    }
+    void SetUp() override { FileUtils::getInstance()->addSearchPath(dataDir()); }
     void TearDown() override {
         AudioEngine::destroyInstance();
         FileUtils::destroyInstance();
