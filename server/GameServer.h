@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/CEncryptDataUtil.h"
+
+// Options of one server instance (the program's flags; tests and the desktop runner fill them).
+struct GameServerOptions {
+    std::string listenAddress = "127.0.0.1";
+    int port = 10002;          // 0: any free port (see GameServer::Port)
+    int httpPort = 10080;      // 0: any free port; -1: no HTTP
+    std::string filesDir;      // holds ad_info/ and app_info/; empty: no files
+    std::string databasePath;  // SQLite file; created when missing
+    int threads = 4;           // worker threads of the game protocol
+    double idleTimeoutSeconds = 15.0;
+    std::optional<CEncryptDataUtil::Table> scrambleTable;  // default: the process table
+};
+
+// The reference game server: the framed TCP protocol (greeting, one request, its answer, close)
+// on Asio worker threads with its state in SQLite, plus static files over plain HTTP.
+class GameServer {
+public:
+    explicit GameServer(GameServerOptions options);
+    ~GameServer();  // stops
+    GameServer(const GameServer&) = delete;
+    GameServer& operator=(const GameServer&) = delete;
+
+    // Opens the database, binds both ports and starts serving. False (with a reason) on failure.
+    bool Start(std::string* error = nullptr);
+    void Stop();
+
+    int Port() const;      // the bound game port
+    int HttpPort() const;  // the bound HTTP port, or -1
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

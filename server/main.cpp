@@ -1,0 +1,79 @@
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "net/CEncryptDataUtil.h"
+#include "server/GameServer.h"
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) {
+    gStop = 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameServerOptions options;
+    options.databasePath = "scallop-server.sqlite3";
+    options.filesDir = ST_DEFAULT_FILES_DIR;
+    std::string table;
+
+    CLI::App app{
+        "Scallop Toss reference game server: the framed TCP game protocol and static "
+        "HTTP files, state in SQLite."};
+    app.add_option("--listen", options.listenAddress, "Address to listen on (both protocols)")
+        ->capture_default_str();
+    app.add_option("--port", options.port, "Game protocol TCP port (0: any free port)")
+        ->capture_default_str();
+    app.add_option("--http-port", options.httpPort, "HTTP port (0: any free port, -1: no HTTP)")
+        ->capture_default_str();
+    app.add_option("--files", options.filesDir,
+                   "Folder served over HTTP: its ad_info/ and app_info/ under /tallgrass/")
+        ->capture_default_str();
+    app.add_option("--db", options.databasePath, "SQLite database file (created when missing)")
+        ->capture_default_str();
+    app.add_option("--threads", options.threads, "Worker threads of the game protocol")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    app.add_option("--idle-timeout", options.idleTimeoutSeconds,
+                   "Seconds a silent connection stays open")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--scramble-table", table,
+                   "Frame scramble table as 512 hex digits (default: the built-in table)");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!table.empty()) {
+        CEncryptDataUtil::Table parsed{};
+        if (!CEncryptDataUtil::ParseTableHex(table, parsed)) {
+            std::fprintf(stderr, "scallop-server: --scramble-table needs 512 hex digits\n");
+            return 2;
+        }
+        options.scrambleTable = parsed;
+    }
+
+    GameServer server(options);
+    std::string error;
+    if (!server.Start(&error)) {
+        std::fprintf(stderr, "scallop-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("scallop-server: game protocol on %s:%d", options.listenAddress.c_str(),
+                server.Port());
+    if (server.HttpPort() > 0) {
+        std::printf(", HTTP on %s:%d", options.listenAddress.c_str(), server.HttpPort());
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    while (!gStop) {
+        pause();
+    }
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include <string>
+#include <vector>
+
+#include "server/AccountStore.h"
+#include "tests/server/ServerTestUtil.h"
+
+namespace {
+
+// Twenty scored players imported in the order they reached their best, and one without a score.
+const int kScores[20] = {900, 800, 800, 700, 600, 600, 600, 500, 400, 300,
+                         300, 200, 100, 90,  80,  70,  60,  50,  40,  30};
+
+std::string Id(int i) {
+    return "F" + std::to_string(100 + i);
+}
+std::string Account(int i) {
+    return "account-" + std::to_string(100 + i);
+}
+
+class ServerRanking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Started());
+        AccountStore store;
+        ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+        std::vector<AccountStore::ImportRow> rows;
+        for (int i = 0; i < 20; ++i) {
+            rows.push_back(
+                {Account(i), Id(i), "n" + std::to_string(i), i % 105, i % 5, kScores[i]});
+        }
+        rows.push_back({"account-unscored", "FUNSCORE", "u", 0, 0, std::nullopt});
+        ASSERT_TRUE(store.Import(rows));
+    }
+
+    struct Row {
+        std::string friendID;
+        int score;
+        int rank;
+    };
+    static std::vector<Row> Rows(const std::vector<ScoreResRankingInfo>& r) {
+        std::vector<Row> out;
+        for (const auto& e : r) {
+            out.push_back({e.friendID, e.score, e.rank});
+        }
+        return out;
+    }
+    static std::vector<Row> Expect(std::initializer_list<std::pair<int, int>> indexAndRank) {
+        std::vector<Row> out;
+        for (const auto& [i, rank] : indexAndRank) {
+            out.push_back({Id(i), kScores[i], rank});
+        }
+        return out;
+    }
+    friend bool operator==(const Row& a, const Row& b) {
+        return a.friendID == b.friendID && a.score == b.score && a.rank == b.rank;
+    }
+    friend std::ostream& operator<<(std::ostream& os, const Row& r) {
+        return os << r.friendID << "/" << r.score << "/#" << r.rank;
+    }
+
+    ReferenceServer server;
+};
+
+TEST_F(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
+    const auto top = Expect({{0, 1}, {1, 2}, {2, 2}});
+    struct Case {
+        int asker;
+        std::vector<Row> around;
+    };
+    const Case cases[] = {
+        // At the top: the window starts at the first place.
+        {0,
+         Expect({{0, 1}, {1, 2}, {2, 2}, {3, 4}, {4, 5}, {5, 5}, {6, 5}, {7, 8}, {8, 9}, {9, 10}})},
+        // In the middle: four above, the player, five below; the first row's rank counts
+        // everyone above it, ties share a rank.
+        {10, Expect({{6, 5},
+                     {7, 8},
+                     {8, 9},
+                     {9, 10},
+                     {10, 10},
+                     {11, 12},
+                     {12, 13},
+                     {13, 14},
+                     {14, 15},
+                     {15, 16}})},
+        // At the bottom: the window ends at the last place.
+        {19, Expect({{10, 10},
+                     {11, 12},
+                     {12, 13},
+                     {13, 14},
+                     {14, 15},
+                     {15, 16},
+                     {16, 17},
+                     {17, 18},
+                     {18, 19},
+                     {19, 20}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asker);
+        std::vector<Row> expected = top;
+        expected.insert(expected.end(), c.around.begin(), c.around.end());
+        EXPECT_EQ(Rows(Ranking(server.Port(), Account(c.asker))), expected);
+    }
+    // Players without a score are not ranked: unscored and unknown askers get the top three only.
+    EXPECT_EQ(Rows(Ranking(server.Port(), "account-unscored")), top);
+    EXPECT_EQ(Rows(Ranking(server.Port(), "no-such-account")), top);
+}
+
+TEST_F(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
+    const Player late = MakeAccount(server.Port());
+    SendScore(server.Port(), late, 800);  // ties with F101 and F102, reached after them
+    const auto r = Rows(Ranking(server.Port(), late.accountID));
+    ASSERT_EQ(r.size(), 13u);
+    EXPECT_EQ(r[1].friendID, Id(1));
+    EXPECT_EQ(r[2].friendID, Id(2));
+    // The window: F100, F101, F102, the late player (all 800s share rank 2), then F103 at 5.
+    EXPECT_EQ(r[3], (Row{Id(0), 900, 1}));
+    EXPECT_EQ(r[6], (Row{late.friendID, 800, 2}));
+    EXPECT_EQ(r[7], (Row{Id(3), 700, 5}));
+
+    // Reaching 900 later still ranks behind the first 900.
+    SendScore(server.Port(), late, 900);
+    const auto top = Rows(Ranking(server.Port(), late.accountID));
+    EXPECT_EQ(top[0], (Row{Id(0), 900, 1}));
+    EXPECT_EQ(top[1], (Row{late.friendID, 900, 1}));
+    EXPECT_EQ(top[2], (Row{Id(1), 800, 3}));
+}
+
+TEST(ServerRankingSmall, FewPlayers) {
+    ReferenceServer server;
+    ASSERT_TRUE(server.Started());
+    const Player a = MakeAccount(server.Port());
+    EXPECT_TRUE(Ranking(server.Port(), a.accountID).empty());
+    SendScore(server.Port(), a, 10);
+    const Player b = MakeAccount(server.Port());
+    SendScore(server.Port(), b, 0);  // zero is a score: ranked
+    const auto r = Ranking(server.Port(), b.accountID);
+    ASSERT_EQ(r.size(), 4u);  // top two, then the two around
+    EXPECT_EQ(r[0].friendID, a.friendID);
+    EXPECT_EQ(r[1].friendID, b.friendID);
+    EXPECT_EQ(r[1].rank, 2);
+    EXPECT_EQ(r[3].friendID, b.friendID);
+    EXPECT_EQ(r[3].rank, 2);
+}
+
+}  // namespace

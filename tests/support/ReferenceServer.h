@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/GameServer.h"
+
+// A reference game server for a test: loopback, ephemeral ports, a database in a fresh temporary
+// folder. Started by the constructor, stopped (and its folder removed) by the destructor.
+class ReferenceServer {
+public:
+    struct Options {
+        double idleTimeoutSeconds = 15.0;
+        int threads = 4;
+        bool http = false;
+        std::string filesDir;  // for http
+    };
+    ReferenceServer() : ReferenceServer(Options()) {}
+    explicit ReferenceServer(const Options& options);
+    ~ReferenceServer();
+
+    bool Started() const { return started_; }
+    int Port() const { return server_->Port(); }
+    int HttpPort() const { return server_->HttpPort(); }
+    const std::string& DatabasePath() const { return dbPath_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string dbPath_;
+    std::unique_ptr<GameServer> server_;
+    bool started_ = false;
+};
+
+// A blocking protocol client for server tests: one connection, frames in and out, time limits.
+class ProtocolConnection {
+public:
+    using Bytes = std::vector<unsigned char>;
+
+    explicit ProtocolConnection(int port);
+    ~ProtocolConnection();
+    ProtocolConnection(const ProtocolConnection&) = delete;
+    ProtocolConnection& operator=(const ProtocolConnection&) = delete;
+
+    bool Connected() const { return fd_ >= 0; }
+    bool SendBytes(const Bytes& bytes);
+    bool SendPacket(const Bytes& packet);
+    // One frame's unscrambled payload (none on time-out, close or bad frame).
+    std::optional<Bytes> ReadPacket(int timeoutMs = 5000);
+    // True when the server closes the connection within the time (no more bytes arrive).
+    bool WaitClosed(int timeoutMs = 5000);
+
+    // Greeting, request, answer (none for a one-way request), then the server's close.
+    static std::optional<Bytes> Exchange(int port, const Bytes& request, bool expectAnswer = true);
+
+private:
+    Bytes ReadBytes(size_t n, int timeoutMs);
+    int fd_ = -1;
+};
