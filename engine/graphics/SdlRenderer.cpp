@@ -94,14 +94,20 @@ void SdlRenderer::beginFrame() {
     stats_ = FrameStats{};
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect clip{static_cast<int>(std::lround(letterbox_.offsetX)),
                   static_cast<int>(std::lround(letterbox_.offsetY)),
                   static_cast<int>(std::lround(design_.width * letterbox_.scale)),
                   static_cast<int>(std::lround(design_.height * letterbox_.scale))};
-    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
-    SDL_RenderFillRect(renderer_, &clip);
+    const bool bars = clip.x > 0 || clip.y > 0 || clip.w < outputWidth_ || clip.h < outputHeight_;
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 

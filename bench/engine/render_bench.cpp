@@ -1,0 +1,145 @@
+// Frames per second of the off-screen renderer drawing N sprites of 32 x 32 from one texture with
+// alpha, beside the same N drawn with plain SDL calls on the same renderer in the same run.
+// Counters: engine_fps, raw_fps and engine_over_raw (engine frame time / raw frame time).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/SdlRenderer.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteBatchNode.h"
+#include "engine/graphics/Texture2D.h"
+
+using namespace engine;
+
+namespace {
+
+// A soft disc: every edge pixel is partly transparent, so every draw blends.
+SDL_Surface* disc() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float d = std::hypot(x - 15.5f, y - 15.5f);
+            auto a = static_cast<Uint32>(std::fmax(0.0f, std::fmin(1.0f, 16.0f - d)) * 255);
+            px[y * (s->pitch / 4) + x] = (a << 24) | 0xff8040u;
+        }
+    return s;
+}
+
+struct Placement {
+    float x, y, angle;
+};
+
+std::vector<Placement> placements(int n) {
+    std::vector<Placement> out;
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    for (int i = 0; i < n; ++i)
+        out.push_back(Placement{16 + next() * 288, 16 + next() * 448, next() * 360});
+    return out;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void run(benchmark::State& state, bool rotated) {
+    const int n = static_cast<int>(state.range(0));
+    Director::reset();
+    auto renderer = SdlRenderer::createOffscreen(320, 480);
+    SDL_Renderer* sdl = renderer->getSdlRenderer();
+    Texture2D* texture = Texture2D::createWithSurface(disc());
+    texture->retain();
+
+    Scene* scene = Scene::create();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, static_cast<size_t>(n));
+    scene->addChild(batch);
+    const std::vector<Placement> where = placements(n);
+    for (const Placement& p : where) {
+        Sprite* sprite = Sprite::createWithBatchNode(batch, Rect(0, 0, 32, 32));
+        sprite->setPosition(p.x, p.y);
+        if (rotated)
+            sprite->setRotation(p.angle);
+        batch->addChild(sprite);
+    }
+    Director* director = Director::getInstance();
+    director->setRenderer(renderer.get());
+    director->runWithScene(scene);
+    director->step(1.0f / 60);  // textures made, caches warm
+    SDL_Texture* raw = texture->textureFor(sdl);
+    SDL_SetTextureBlendMode(raw, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(raw, 255, 255, 255);
+    SDL_SetTextureAlphaMod(raw, 255);
+
+    double engineTime = 0;
+    double rawTime = 0;
+    const SDL_Color white{255, 255, 255, 255};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    const float texel = 1.0f;
+    const SDL_Rect source{0, 0, 32,
+                          32};  // the software renderer's copy has one padding column and row
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        director->step(1.0f / 60);
+        auto t1 = std::chrono::steady_clock::now();
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        for (const Placement& p : where) {
+            if (!rotated) {
+                SDL_FRect dst{p.x - 16, 480 - p.y - 16, 32, 32};
+                SDL_RenderCopyF(sdl, raw, &source, &dst);
+            } else {
+                float c = std::cos(p.angle * 3.14159265f / 180) * 16;
+                float s = std::sin(p.angle * 3.14159265f / 180) * 16;
+                float cx = p.x;
+                float cy = 480 - p.y;
+                SDL_Vertex v[4] = {{{cx - c + s, cy - s - c}, white, {0, 0}},
+                                   {{cx + c + s, cy + s - c}, white, {texel, 0}},
+                                   {{cx + c - s, cy + s + c}, white, {texel, texel}},
+                                   {{cx - c - s, cy - s + c}, white, {0, texel}}};
+                SDL_RenderGeometry(sdl, raw, v, 4, indices, 6);
+            }
+        }
+        SDL_RenderPresent(sdl);
+        auto t2 = std::chrono::steady_clock::now();
+        engineTime += seconds(t1 - t0);
+        rawTime += seconds(t2 - t1);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["engine_fps"] = frames / engineTime;
+    state.counters["raw_fps"] = frames / rawTime;
+    state.counters["engine_over_raw"] = engineTime / rawTime;
+
+    director->setRenderer(nullptr);
+    Director::reset();
+    texture->release();
+    AutoreleasePool::getInstance().clear();
+}
+
+void BM_SpritesVsRenderCopy(benchmark::State& state) {
+    run(state, false);
+}
+void BM_RotatedSpritesVsRenderGeometry(benchmark::State& state) {
+    run(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SpritesVsRenderCopy)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedSpritesVsRenderGeometry)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
