@@ -44,7 +44,15 @@ def tone(freq, seconds, shape="sine", duty=0.5):
     if shape == "sine":
         return np.sin(2 * np.pi * ph)
     if shape == "square":
-        return np.where(ph < duty, 1.0, -1.0) * 0.6
+        # Band-limited pulse (sum of harmonics up to 7 kHz): a naive square wave aliases and
+        # sounds harsh.
+        out = np.zeros_like(t)
+        k = 1
+        while k * freq < 7000 or k == 1:
+            amp = 2.0 / (k * np.pi) * np.sin(k * np.pi * duty)
+            out += amp * np.cos(2 * np.pi * k * freq * t - k * np.pi * duty)
+            k += 1
+        return out * 0.75
     if shape == "triangle":
         return 4 * np.abs(ph - 0.5) - 1
     if shape == "bell":
