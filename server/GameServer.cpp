@@ -181,7 +181,7 @@ public:
           scrambler(options.scrambleTable ? CEncryptDataUtil(*options.scrambleTable)
                                           : CEncryptDataUtil()),
           handler(store),
-          acceptor(io) {}
+          acceptor(asio::make_strand(io)) {}
 
     void Accept() {
         acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec,
@@ -320,15 +320,14 @@ bool GameServer::Start(std::string* error) {
 
 void GameServer::Stop() {
     Impl& s = *impl_;
-    asio::post(s.acceptor.get_executor(), [&s] {
-        asio::error_code ignored;
-        s.acceptor.close(ignored);
-    });
+    // Stopping the loop first leaves the acceptor and the sessions to this thread alone.
     s.io.stop();
     for (std::thread& t : s.workers) {
         t.join();
     }
     s.workers.clear();
+    asio::error_code ignored;
+    s.acceptor.close(ignored);
     if (s.httpThread.joinable()) {
         s.http.stop();
         s.httpThread.join();
