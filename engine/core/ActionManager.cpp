@@ -47,7 +47,6 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    sweep();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -73,7 +72,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (RefPtr<Action>& action : removed) {
         action->stop();
     }
-    sweep();
 }
 
 void ActionManager::removeAllActions() {
@@ -84,6 +82,7 @@ void ActionManager::removeAllActions() {
     for (Node* target : targets) {
         removeAllActionsFromTarget(target);
     }
+    sweep();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

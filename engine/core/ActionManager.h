@@ -18,7 +18,8 @@ class Node;
 // they were run. Adding and removing actions from inside an action (a call-back) is safe: a
 // removed action is not stepped again, an added one first steps in the next frame. Targets are
 // not retained by the manager (a node removes its actions when it is destroyed) but are kept
-// alive while their actions step.
+// alive while their actions step. Removed actions are stopped and released at once; their
+// bookkeeping is swept after the next update, so removing many targets stays linear.
 class ActionManager {
 public:
     ActionManager() = default;

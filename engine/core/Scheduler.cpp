@@ -8,151 +8,146 @@ Scheduler::~Scheduler() {
     unscheduleAll();
 }
 
-Scheduler::TargetInfo* Scheduler::acquireTarget(Ref* target, bool paused) {
+Scheduler::TargetInfo& Scheduler::targetInfo(Ref* target, bool paused) {
     auto [it, inserted] = targets_.try_emplace(target);
-    TargetInfo& info = it->second;
     if (inserted) {
-        info.paused = paused;
+        it->second.paused = paused;
     }
-    ++info.entries;
-    target->retain();
-    return &info;
+    return it->second;
 }
 
-void Scheduler::insertUpdate(UpdateEntry entry) {
-    auto it = std::upper_bound(updates_.begin(), updates_.end(), entry.priority,
-                               [](int p, const UpdateEntry& e) { return p < e.priority; });
-    updates_.insert(it, std::move(entry));
+Scheduler::TimerEntry* Scheduler::findTimer(SEL_SCHEDULE selector, const Ref* target) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        return nullptr;
+    }
+    for (TimerEntry* t : it->second.timers) {
+        if (t->selector == selector) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+void Scheduler::forget(Ref* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end() && !it->second.update && it->second.timers.empty()) {
+        targets_.erase(it);
+    }
+}
+
+void Scheduler::kill(UpdateEntry* entry) {
+    Ref* target = entry->target;
+    entry->dead = true;
+    entry->info->update = nullptr;
+    forget(target);
+    target->release();  // last: it may destroy the target, which may call back in here
+}
+
+void Scheduler::kill(TimerEntry* entry) {
+    Ref* target = entry->target;
+    entry->dead = true;
+    auto& timers = entry->info->timers;
+    timers.erase(std::find(timers.begin(), timers.end(), entry));
+    forget(target);
+    target->release();
 }
 
 void Scheduler::scheduleUpdate(Ref* target, int priority, bool paused,
                                std::function<void(float)> fn) {
-    for (auto* list : {&updates_, &newUpdates_}) {
-        for (UpdateEntry& e : *list) {
-            if (e.target == target && !e.dead) {
-                if (e.priority != priority) {
-                    // Re-sort by taking it out and scheduling it again.
-                    unscheduleUpdate(target);
-                    scheduleUpdate(target, priority, paused, std::move(fn));
-                }
-                return;
-            }
+    TargetInfo& info = targetInfo(target, paused);
+    if (info.update) {
+        if (info.update->priority == priority) {
+            return;
         }
+        // Re-sorted by scheduling it again; held meanwhile, as the scheduler may be its owner.
+        target->retain();
+        kill(info.update);
+        scheduleUpdate(target, priority, paused, std::move(fn));
+        target->release();
+        return;
     }
-    UpdateEntry entry{target, acquireTarget(target, paused), std::move(fn), priority, nextOrder_++};
+    target->retain();
+    auto entry = std::make_unique<UpdateEntry>(UpdateEntry{target, &info, std::move(fn), priority});
+    info.update = entry.get();
     if (inUpdate_) {
         newUpdates_.push_back(std::move(entry));
     } else {
-        insertUpdate(std::move(entry));
+        auto at = std::upper_bound(
+            updates_.begin(), updates_.end(), priority,
+            [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+        updates_.insert(at, std::move(entry));
     }
 }
 
 void Scheduler::unscheduleUpdate(Ref* target) {
-    for (auto* list : {&updates_, &newUpdates_}) {
-        for (UpdateEntry& e : *list) {
-            if (e.target == target && !e.dead) {
-                e.dead = true;
-                needsSweep_ = true;
-            }
-        }
-    }
-    if (!inUpdate_) {
-        sweep();
+    auto it = targets_.find(target);
+    if (it != targets_.end() && it->second.update) {
+        kill(it->second.update);
     }
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat,
                          float delay, bool paused) {
-    for (auto* list : {&timers_, &newTimers_}) {
-        for (TimerEntry& e : *list) {
-            if (e.target == target && e.selector == selector && !e.dead) {
-                e.interval = interval;
-                return;
-            }
-        }
+    if (TimerEntry* existing = findTimer(selector, target)) {
+        existing->interval = interval;
+        return;
     }
-    TimerEntry entry{target, acquireTarget(target, paused), selector, interval, repeat, delay};
-    if (inUpdate_) {
-        newTimers_.push_back(entry);
-    } else {
-        timers_.push_back(entry);
-    }
+    TargetInfo& info = targetInfo(target, paused);
+    target->retain();
+    auto entry =
+        std::make_unique<TimerEntry>(TimerEntry{target, &info, selector, interval, repeat, delay});
+    info.timers.push_back(entry.get());
+    (inUpdate_ ? newTimers_ : timers_).push_back(std::move(entry));
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
-    for (auto* list : {&timers_, &newTimers_}) {
-        for (TimerEntry& e : *list) {
-            if (e.target == target && e.selector == selector && !e.dead) {
-                e.dead = true;
-                needsSweep_ = true;
-            }
-        }
-    }
-    if (!inUpdate_) {
-        sweep();
+    if (TimerEntry* t = findTimer(selector, target)) {
+        kill(t);
     }
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
-    for (auto* list : {&timers_, &newTimers_}) {
-        for (const TimerEntry& e : *list) {
-            if (e.target == target && e.selector == selector && !e.dead) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return findTimer(selector, target) != nullptr;
 }
 
 bool Scheduler::isUpdateScheduled(const Ref* target) const {
-    for (auto* list : {&updates_, &newUpdates_}) {
-        for (const UpdateEntry& e : *list) {
-            if (e.target == target && !e.dead) {
-                return true;
-            }
-        }
-    }
-    return false;
+    auto it = targets_.find(target);
+    return it != targets_.end() && it->second.update;
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
-    if (targets_.find(target) == targets_.end()) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
         return;  // the common case: a node that never scheduled anything
     }
-    for (auto* list : {&updates_, &newUpdates_}) {
-        for (UpdateEntry& e : *list) {
-            if (e.target == target) {
-                e.dead = true;
-            }
-        }
+    // Take the target's entries out before releasing anything: a release may destroy it.
+    TargetInfo info = std::move(it->second);
+    targets_.erase(it);
+    int references = 0;
+    if (info.update) {
+        info.update->dead = true;
+        ++references;
     }
-    for (auto* list : {&timers_, &newTimers_}) {
-        for (TimerEntry& e : *list) {
-            if (e.target == target) {
-                e.dead = true;
-            }
-        }
+    for (TimerEntry* t : info.timers) {
+        t->dead = true;
+        ++references;
     }
-    needsSweep_ = true;
-    if (!inUpdate_) {
-        sweep();
+    while (references-- > 0) {
+        target->release();
     }
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto* list : {&updates_, &newUpdates_}) {
-        for (UpdateEntry& e : *list) {
-            e.dead = true;
-        }
+    std::vector<Ref*> targets;
+    for (auto& [target, info] : targets_) {
+        targets.push_back(const_cast<Ref*>(target));
     }
-    for (auto* list : {&timers_, &newTimers_}) {
-        for (TimerEntry& e : *list) {
-            e.dead = true;
-        }
+    for (Ref* target : targets) {
+        unscheduleAllForTarget(target);
     }
-    needsSweep_ = true;
     if (!inUpdate_) {
-        sweep();
+        compact();
     }
 }
 
@@ -193,80 +188,65 @@ void Scheduler::runEngineThreadFunctions() {
 
 void Scheduler::update(float dt) {
     inUpdate_ = true;
-    // By index: callbacks may append to the lists' pending twins, never to these.
+    // By index over lists that only grow in their `new` twins while this runs; entries are
+    // heap-allocated, so a pointer stays valid until compact().
     for (size_t i = 0; i < updates_.size(); ++i) {
-        if (!updates_[i].dead && !updates_[i].info->paused) {
-            // A copy: the callback may unschedule (and so destroy) its own function object.
-            std::function<void(float)> fn = updates_[i].fn;
+        UpdateEntry* e = updates_[i].get();
+        if (!e->dead && !e->info->paused) {
+            // A copy: the callback may unschedule (and so destroy) its own target.
+            std::function<void(float)> fn = e->fn;
             fn(dt);
         }
     }
     for (size_t i = 0; i < timers_.size(); ++i) {
-        TimerEntry& t = timers_[i];
-        if (t.dead || t.info->paused) {
+        TimerEntry* t = timers_[i].get();
+        if (t->dead || t->info->paused) {
             continue;
         }
-        t.elapsed += dt;
-        const float due = t.timesRun == 0 && t.delay > 0.0f ? t.delay : t.interval;
-        if (t.elapsed < due) {
+        t->elapsed += dt;
+        const float due = t->timesRun == 0 && t->delay > 0.0f ? t->delay : t->interval;
+        if (t->elapsed < due) {
             continue;
         }
-        const float passed = t.elapsed;
-        t.elapsed = 0.0f;
-        ++t.timesRun;
-        if (t.repeat != kRepeatForever && t.timesRun > t.repeat) {
-            t.dead = true;  // last call: gone before it runs, so it may schedule itself anew
-            needsSweep_ = true;
+        const float passed = t->elapsed;
+        t->elapsed = 0.0f;
+        ++t->timesRun;
+        Ref* target = t->target;
+        const SEL_SCHEDULE selector = t->selector;
+        if (t->repeat != kRepeatForever && t->timesRun > t->repeat) {
+            // The last call: unscheduled before it runs (so it may schedule itself anew), the
+            // target kept alive through it.
+            target->retain();
+            kill(t);
+            (target->*selector)(passed);
+            target->release();
+        } else {
+            (target->*selector)(passed);
         }
-        Ref* target = t.target;
-        SEL_SCHEDULE selector = t.selector;
-        (target->*selector)(passed);  // `t` may dangle from here on
     }
     inUpdate_ = false;
-
-    for (UpdateEntry& e : newUpdates_) {
-        insertUpdate(std::move(e));
-    }
-    newUpdates_.clear();
-    timers_.insert(timers_.end(), newTimers_.begin(), newTimers_.end());
-    newTimers_.clear();
-    sweep();
+    compact();
 }
 
-void Scheduler::sweep() {
-    if (!needsSweep_ || inUpdate_) {
-        return;
-    }
-    needsSweep_ = false;
-    std::vector<Ref*> released;
-    auto dropDead = [&](auto& list) {
-        auto keep = std::remove_if(list.begin(), list.end(), [&](const auto& e) {
-            if (e.dead) {
-                released.push_back(e.target);
-            }
-            return e.dead;
-        });
-        list.erase(keep, list.end());
-    };
-    dropDead(updates_);
-    dropDead(newUpdates_);
-    dropDead(timers_);
-    dropDead(newTimers_);
-    drop(released);
-}
-
-void Scheduler::drop(std::vector<Ref*>& released) {
-    // The lists are consistent now; releasing may destroy a target, whose destructor may call
-    // back into the scheduler.
-    for (Ref* target : released) {
-        auto it = targets_.find(target);
-        if (it != targets_.end() && --it->second.entries == 0) {
-            targets_.erase(it);
+void Scheduler::compact() {
+    auto isDead = [](const auto& e) { return e->dead; };
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), isDead), updates_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), isDead), timers_.end());
+    for (auto& e : newUpdates_) {
+        if (!e->dead) {
+            auto at = std::upper_bound(
+                updates_.begin(), updates_.end(), e->priority,
+                [](int p, const std::unique_ptr<UpdateEntry>& u) { return p < u->priority; });
+            updates_.insert(at, std::move(e));
         }
     }
-    for (Ref* target : released) {
-        target->release();
+    newUpdates_.clear();
+    for (auto& e : newTimers_) {
+        if (!e->dead) {
+            timers_.push_back(std::move(e));
+        }
     }
+    newTimers_.clear();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -77,16 +78,19 @@ public:
     void update(float dt);
 
 private:
+    struct UpdateEntry;
+    struct TimerEntry;
+    // Everything scheduled for one target, so per-target calls cost only that target's entries.
     struct TargetInfo {
         bool paused = false;
-        int entries = 0;
+        UpdateEntry* update = nullptr;
+        std::vector<TimerEntry*> timers;
     };
     struct UpdateEntry {
         Ref* target;
         TargetInfo* info;
         std::function<void(float)> fn;
         int priority;
-        uint64_t order;
         bool dead = false;
     };
     struct TimerEntry {
@@ -101,19 +105,21 @@ private:
         bool dead = false;
     };
 
-    TargetInfo* acquireTarget(Ref* target, bool paused);
-    void insertUpdate(UpdateEntry entry);
-    void sweep();
-    void drop(std::vector<Ref*>& released);
+    TargetInfo& targetInfo(Ref* target, bool paused);
+    TimerEntry* findTimer(SEL_SCHEDULE selector, const Ref* target) const;
+    // Marks entries dead, forgets them in their target's info and then releases the target once
+    // per entry (which may destroy it). Dead entries leave the lists after the next update.
+    void kill(UpdateEntry* entry);
+    void kill(TimerEntry* entry);
+    void forget(Ref* target);
+    void compact();
 
     std::unordered_map<const Ref*, TargetInfo> targets_;
-    std::vector<UpdateEntry> updates_;  // sorted by priority, then order
-    std::vector<TimerEntry> timers_;    // in order of registration
-    std::vector<UpdateEntry> newUpdates_;
-    std::vector<TimerEntry> newTimers_;
-    uint64_t nextOrder_ = 0;
+    std::vector<std::unique_ptr<UpdateEntry>> updates_;  // by priority, then registration
+    std::vector<std::unique_ptr<TimerEntry>> timers_;    // in order of registration
+    std::vector<std::unique_ptr<UpdateEntry>> newUpdates_;
+    std::vector<std::unique_ptr<TimerEntry>> newTimers_;
     bool inUpdate_ = false;
-    bool needsSweep_ = false;
 
     std::mutex queueMutex_;
     std::vector<std::function<void()>> engineThreadQueue_;

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Layer.h"
+#include "engine/core/LayerColor.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/Renderer.h"
+#include "engine/core/Scene.h"
+#include "tests/support/HeadlessDirector.h"
+
+using namespace engine;
+using testing_support::HeadlessDirector;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// A touch- and keypad-enabled layer that logs everything the engine tells it.
+class Probe : public Layer {
+public:
+    static Probe* create(const std::string& name, bool* destroyed = nullptr) {
+        auto* p = new Probe(name, destroyed);
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    Probe(std::string name, bool* destroyed) : name_(std::move(name)), destroyed_(destroyed) {
+        setTouchEnabled(true);
+        setKeypadEnabled(true);
+    }
+    ~Probe() override {
+        if (destroyed_) {
+            *destroyed_ = true;
+        }
+    }
+    void onEnter() override {
+        Layer::onEnter();
+        g_log.push_back(name_ + ".enter");
+        scheduleUpdate();
+    }
+    void onExit() override {
+        Layer::onExit();
+        g_log.push_back(name_ + ".exit");
+    }
+    void update(float) override { ++updates; }
+    void onTouchesBegan(const TouchSet& t) override { record("began", t); }
+    void onTouchesMoved(const TouchSet& t) override { record("moved", t); }
+    void onTouchesEnded(const TouchSet& t) override { record("ended", t); }
+    void onTouchesCancelled(const TouchSet& t) override { record("cancelled", t); }
+    void onBackKey() override { g_log.push_back(name_ + ".back"); }
+
+    int updates = 0;
+    std::vector<TouchSet> sets;  // every set received, in order
+
+private:
+    void record(const char* what, const TouchSet& touches) {
+        std::string line = name_ + "." + what;
+        for (Touch* t : touches) {
+            line += " " + std::to_string(t->getId());
+        }
+        g_log.push_back(line);
+        sets.push_back(touches);
+    }
+    std::string name_;
+    bool* destroyed_;
+};
+
+Scene* sceneWith(Layer* layer) {
+    Scene* scene = Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+class EngineDirector : public ::testing::Test {
+protected:
+    void SetUp() override { g_log.clear(); }
+    bool logged(const std::string& line) const {
+        return std::find(g_log.begin(), g_log.end(), line) != g_log.end();
+    }
+    HeadlessDirector headless;
+};
+
+TEST_F(EngineDirector, ConvertsBetweenScreenAndLayerPoints) {
+    Director& d = headless.director();
+    EXPECT_EQ(d.getWinSize(), Size(320, 480));
+    EXPECT_FLOAT_EQ(d.getContentScaleFactor(), 1.0f);
+    const struct {
+        Vec2 ui, gl;
+    } cases[] = {{{0, 0}, {0, 480}},
+                 {{160, 240}, {160, 240}},
+                 {{320, 480}, {320, 0}},
+                 {{16, 100}, {16, 380}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(d.convertToGL(c.ui), c.gl);
+        EXPECT_EQ(d.convertToUI(c.gl), c.ui);
+    }
+}
+
+TEST_F(EngineDirector, FadeTransitionPausesEntersExitsAndHoldsTouches) {
+    bool oldGone = false;
+    Probe* oldLayer = Probe::create("old", &oldGone);
+    Probe* newLayer = Probe::create("new");
+    RefPtr<Probe> keepNew(newLayer);
+    headless.run(sceneWith(oldLayer));
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, 1);
+
+    Scene* incoming = sceneWith(newLayer);
+    headless.director().replaceScene(incoming, 0.5f, Color3B{255, 255, 255});
+    headless.step();  // the change happens at the end of this frame
+    EXPECT_EQ(g_log, (std::vector<std::string>{"old.enter", "new.enter"}));
+    EXPECT_EQ(oldLayer->updates, 2) << "the outgoing scene still ran this frame";
+    EXPECT_EQ(headless.director().getRunningScene(), incoming);
+    ASSERT_TRUE(headless.director().isInTransition());
+    EXPECT_EQ(headless.director().getTransition()->getOverlayColor().a, 0);
+
+    headless.touchBegin(1, 100, 100);
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, 2) << "paused: no updates";
+    EXPECT_EQ(newLayer->updates, 1) << "the incoming scene runs from the start";
+    EXPECT_EQ(headless.director().getTransition()->getOverlayColor(), (Color4B{255, 255, 255, 17}));
+
+    // Half time: the outgoing scene exits and goes, in the frame that reaches 0.25 s.
+    int frames = 1;
+    while (!logged("old.exit") && frames < 100) {
+        headless.step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 15);
+    EXPECT_TRUE(oldGone);
+    EXPECT_EQ(oldLayer == nullptr, false);
+    EXPECT_EQ(headless.director().getTransition()->getOverlayColor().a, 255);
+
+    headless.touchEnd(1, 100, 100);
+    while (headless.director().isInTransition() && frames < 100) {
+        headless.touchBegin(2, 50, 50);
+        headless.touchEnd(2, 50, 50);
+        headless.step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30) << "the fade lasts 0.5 s";
+    for (const std::string& line : g_log) {
+        EXPECT_EQ(line.find("new.began"), std::string::npos) << "held back: " << line;
+        EXPECT_EQ(line.find("new.ended"), std::string::npos) << "held back: " << line;
+    }
+    headless.tap(3, 10, 10);
+    EXPECT_TRUE(logged("new.began 3"));
+    EXPECT_TRUE(logged("new.ended 3"));
+}
+
+TEST_F(EngineDirector, PushPausesTheSceneBelowAndPopResumesIt) {
+    Probe* title = Probe::create("title");
+    headless.run(sceneWith(title));
+    headless.step();
+    bool optionsGone = false;
+    Probe* options = Probe::create("options", &optionsGone);
+    headless.director().pushScene(sceneWith(options));
+    headless.step();
+    EXPECT_EQ(headless.director().getSceneStackSize(), 2u);
+    EXPECT_FALSE(title->isRunning());
+    const int titleUpdates = title->updates;
+    headless.stepFrames(5);
+    EXPECT_EQ(title->updates, titleUpdates) << "the scene below is paused";
+    EXPECT_EQ(options->updates, 5);
+
+    headless.tap(1, 10, 10);
+    headless.backKey();
+    EXPECT_TRUE(logged("options.began 1"));
+    EXPECT_FALSE(logged("title.began 1")) << "only the running scene takes touches";
+    EXPECT_TRUE(logged("options.back"));
+    EXPECT_FALSE(logged("title.back"));
+
+    headless.director().popScene();
+    EXPECT_TRUE(options->isRunning()) << "pop waits for the frame";
+    headless.step();
+    EXPECT_TRUE(optionsGone);
+    EXPECT_TRUE(title->isRunning());
+    headless.step();
+    EXPECT_EQ(title->updates, titleUpdates + 1);
+
+    headless.director().popScene();  // the last scene: the director ends
+    headless.step();
+    EXPECT_TRUE(headless.director().isEnded());
+    EXPECT_EQ(headless.director().getRunningScene(), nullptr);
+}
+
+TEST_F(EngineDirector, TouchSetsReachEveryTouchLayerWithStableTouchObjects) {
+    Probe* back = Probe::create("back");
+    Probe* front = Probe::create("front");
+    Probe* deaf = Probe::create("deaf");
+    deaf->setTouchEnabled(false);
+    Scene* scene = Scene::create();
+    scene->addChild(front, 5);
+    scene->addChild(back, 1);
+    back->addChild(deaf);
+    headless.run(scene);
+
+    const int ids[] = {4, 9};
+    const float xs[] = {10, 300};
+    const float ys[] = {20, 460};
+    headless.director().handleTouchesBegin(2, ids, xs, ys);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"deaf.enter", "back.enter", "front.enter",
+                                               "back.began 4 9", "front.began 4 9"}));
+    Touch* first = back->sets[0][0];
+    EXPECT_EQ(first->getLocationInView(), Vec2(10, 20));
+    EXPECT_EQ(first->getLocation(), Vec2(10, 460));
+
+    g_log.clear();
+    headless.touchMove(9, 290, 450);
+    headless.touchMove(4, 12, 25);
+    headless.touchEnd(4, 14, 30);
+    headless.touchCancel(9, 280, 440);
+    headless.touchEnd(4, 0, 0);  // already ended: nothing
+    EXPECT_EQ(g_log, (std::vector<std::string>{"back.moved 9", "front.moved 9", "back.moved 4",
+                                               "front.moved 4", "back.ended 4", "front.ended 4",
+                                               "back.cancelled 9", "front.cancelled 9"}));
+    // One object per finger from begin to end, so layers can compare pointers.
+    EXPECT_EQ(back->sets[2][0], back->sets[0][0]);
+    EXPECT_EQ(back->sets[3][0], first);
+    EXPECT_EQ(back->sets[1][0], back->sets[0][1]);
+    EXPECT_EQ(front->sets[3][0], first);
+    EXPECT_EQ(headless.director().getTouch(4), nullptr);
+
+    // The same id begins anew: a new touch object.
+    RefPtr<Touch> old(first);
+    headless.touchBegin(4, 1, 1);
+    EXPECT_NE(headless.director().getTouch(4), old.get());
+    EXPECT_EQ(first->getPreviousLocationInView(), Vec2(12, 25));
+    EXPECT_EQ(first->getStartLocationInView(), Vec2(10, 20));
+}
+
+TEST_F(EngineDirector, ALayerRemovedByAnEarlierHandlerGetsNothing) {
+    Probe* first = Probe::create("first");
+    Probe* second = Probe::create("second");
+    Scene* scene = Scene::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    headless.run(scene);
+    struct Remover : Layer {
+        Layer* victim = nullptr;
+        void onTouchesBegan(const TouchSet&) override { victim->removeFromParent(); }
+    };
+    auto* remover = new Remover;
+    remover->init();
+    remover->autorelease();
+    remover->setTouchEnabled(true);
+    remover->victim = second;
+    scene->addChild(remover, -1);  // handled before the others
+    headless.touchBegin(1, 5, 5);
+    EXPECT_TRUE(logged("first.began 1"));
+    EXPECT_FALSE(logged("second.began 1"));
+}
+
+TEST_F(EngineDirector, TouchesBuiltByCodeWorkLikeRealOnes) {
+    RefPtr<Touch> touch = Touch::create();
+    touch->setTouchInfo(0, 160, 0);
+    touch->setTouchInfo(0, 161, 0);
+    EXPECT_EQ(touch->getId(), 0);
+    EXPECT_EQ(touch->getLocation(), Vec2(161, 480));
+    EXPECT_EQ(touch->getPreviousLocationInView(), Vec2(160, 0));
+    Probe* layer = Probe::create("layer");
+    headless.run(sceneWith(layer));
+    layer->onTouchesBegan(TouchSet{touch.get()});
+    EXPECT_TRUE(logged("layer.began 0"));
+}
+
+TEST_F(EngineDirector, ReplaceRequestedFromACallbackHappensAtTheFramesEnd) {
+    RefPtr<Probe> a = Probe::create("a");
+    struct Replacer : Layer {
+        void update(float) override {
+            Director::getInstance()->replaceScene(next);
+            unscheduleUpdate();
+        }
+        Scene* next = nullptr;
+    };
+    auto* r = new Replacer;
+    r->init();
+    r->autorelease();
+    RefPtr<Scene> next = sceneWith(Probe::create("b"));
+    r->next = next.get();
+    Scene* first = sceneWith(a.get());
+    first->addChild(r);
+    headless.run(first);
+    r->scheduleUpdate();
+    headless.step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.enter", "a.exit", "b.enter"}));
+    EXPECT_EQ(a->updates, 1) << "the outgoing scene finished its frame";
+    EXPECT_EQ(headless.director().getRunningScene(), next.get());
+}
+
+TEST_F(EngineDirector, StoppedAnimationRunsNoFramesAndEndReleasesEverything) {
+    bool gone = false;
+    Probe* layer = Probe::create("layer", &gone);
+    headless.run(sceneWith(layer));
+    headless.director().stopAnimation();
+    headless.stepFrames(3);
+    EXPECT_EQ(layer->updates, 0);
+    headless.director().startAnimation();
+    headless.step();
+    EXPECT_EQ(layer->updates, 1);
+    headless.director().end();
+    EXPECT_TRUE(headless.director().isEnded());
+    EXPECT_TRUE(gone);
+}
+
+// Counts what a frame draws, to check the overlay and the draw order.
+class CountingRenderer : public Renderer {
+public:
+    void beginFrame() override { log.push_back("begin"); }
+    void endFrame() override { log.push_back("end"); }
+    void drawSolidRect(const AffineTransform& t, Size size, Color4B color, BlendFunc) override {
+        log.push_back("rect " + std::to_string(int(t.tx)) + " " + std::to_string(int(size.width)) +
+                      " a" + std::to_string(color.a));
+    }
+    void drawQuad(const AffineTransform&, const TexturedQuad&) override { log.push_back("quad"); }
+    std::vector<std::string> log;
+};
+
+TEST_F(EngineDirector, DrawsTheSceneAndTheFadeOverlayOnlyWithARenderer) {
+    CountingRenderer renderer;
+    Scene* scene = Scene::create();
+    LayerColor* below = LayerColor::create(Color4B(10, 20, 30, 255), 100, 50);
+    LayerColor* above = LayerColor::create(Color4B(0, 0, 0, 128));
+    below->setPosition(5, 0);
+    scene->addChild(above, 1);
+    scene->addChild(below, -1);
+    headless.run(scene);
+    headless.step();
+    EXPECT_TRUE(renderer.log.empty());
+    headless.director().setRenderer(&renderer);
+    headless.step();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"begin", "rect 5 100 a255", "rect 0 320 a128", "end"}));
+
+    renderer.log.clear();
+    headless.director().replaceScene(Scene::create(), 0.5f);
+    headless.step();
+    EXPECT_EQ(renderer.log.back(), "end");
+    EXPECT_EQ(renderer.log[renderer.log.size() - 2], "rect 0 320 a0") << "overlay above all";
+}
+
+TEST_F(EngineDirector, NotificationsReachObserversByName) {
+    NotificationCenter& center = NotificationCenter::getInstance();
+    int a = 0, b = 0;
+    int owner1 = 0, owner2 = 0;
+    center.addObserver(&owner1, kEventComeToForeground, [&](Ref*) {
+        ++a;
+        center.removeObserver(&owner1, kEventComeToForeground);  // from inside its own call
+    });
+    center.addObserver(&owner2, kEventComeToForeground, [&](Ref*) { ++b; });
+    center.addObserver(&owner2, "other", [&](Ref*) { b += 100; });
+    center.postNotification("event_come_to_foreground");
+    center.postNotification(kEventComeToForeground);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    center.removeAllObservers(&owner2);
+    center.postNotification("other");
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(center.observerCount(kEventComeToForeground), 0u);
+}
+
+}  // namespace
