@@ -150,11 +150,16 @@ def otter_diving(step):
     """Diving away: 0 leaning in, 1 back and tail, 2 only the tail and the splash."""
     img = blank(128, 128)
     if step == 0:
-        fig = otter_figure().rotate(-35, resample=Image.NEAREST, center=(64, 90))
+        # Rolling forward: drawn upright, sunk to the chest, then tipped as a whole.
+        fig = blank(128, 128)
+        fig.alpha_composite(otter_figure(paws=False), (0, 22))
+        fig = clip_below(fig, 92)
+        fig = fig.rotate(-28, resample=Image.NEAREST, center=(64, 92))
         water_ring(img, 64, 92, 40, 11)
-        img.alpha_composite(clip_below(fig.transform(fig.size, Image.AFFINE, (1, 0, 0, 0, 1, -10),
-                                                     resample=Image.NEAREST), 94))
-        droplets(img, 64, 90, 30, 20, 8, 31)
+        img.alpha_composite(clip_below(fig, 94))
+        d = ImageDraw.Draw(img)
+        d.arc((24, 81, 104, 103), 10, 170, fill=FOAM, width=2)
+        droplets(img, 64, 90, 30, 22, 10, 31)
     elif step == 1:
         water_ring(img, 64, 92, 44, 12)
         d = ImageDraw.Draw(img)

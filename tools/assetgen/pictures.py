@@ -318,12 +318,23 @@ def app_icon(i, size=62):
     cx, cy = size / 2, size / 2
     kind = i % len(APPS)
     if kind == 0:    # crab
-        d.ellipse((cx - 16 * s, cy - 8 * s, cx + 16 * s, cy + 12 * s), fill=(255, 120, 90, 255), outline=INK)
-        for sx in (-1, 1):
-            d.ellipse((cx + sx * 22 * s - 6 * s, cy - 18 * s, cx + sx * 22 * s + 6 * s, cy - 6 * s),
-                      fill=(255, 120, 90, 255), outline=INK)
-        d.ellipse((cx - 7 * s, cy - 4 * s, cx - 3 * s, cy), fill=INK)
-        d.ellipse((cx + 3 * s, cy - 4 * s, cx + 7 * s, cy), fill=INK)
+        shell = (255, 120, 90, 255)
+        for k in (-1, 1):
+            for j in range(3):
+                x0 = cx + k * (10 + j * 3) * s
+                d.line([(x0, cy + 4 * s), (x0 + k * 8 * s, cy + (10 + j * 3) * s)], fill=INK,
+                       width=max(2, int(3 * s)))
+            # Pincers: an open claw on an arm.
+            d.line([(cx + k * 12 * s, cy - 2 * s), (cx + k * 20 * s, cy - 12 * s)], fill=INK,
+                   width=max(2, int(4 * s)))
+            d.pieslice((cx + k * 20 * s - 8 * s, cy - 24 * s, cx + k * 20 * s + 8 * s, cy - 8 * s),
+                       200 if k < 0 else -20, 340 if k < 0 else 120, fill=shell, outline=INK)
+        d.ellipse((cx - 16 * s, cy - 8 * s, cx + 16 * s, cy + 12 * s), fill=shell, outline=INK)
+        for k in (-1, 1):
+            d.line([(cx + k * 5 * s, cy - 8 * s), (cx + k * 6 * s, cy - 14 * s)], fill=INK, width=2)
+            d.ellipse((cx + k * 6 * s - 3 * s, cy - 18 * s, cx + k * 6 * s + 3 * s, cy - 12 * s),
+                      fill=WHITE, outline=INK)
+        d.arc((cx - 6 * s, cy - 2 * s, cx + 6 * s, cy + 6 * s), 20, 160, fill=INK, width=2)
     elif kind == 1:  # envelope
         d.rectangle((cx - 18 * s, cy - 12 * s, cx + 18 * s, cy + 12 * s), fill=WHITE, outline=INK)
         d.line([(cx - 18 * s, cy - 12 * s), (cx, cy + 2 * s), (cx + 18 * s, cy - 12 * s)], fill=INK, width=2)

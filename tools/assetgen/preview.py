@@ -269,19 +269,133 @@ def ranking(assets):
     return s.img
 
 
+def nine(s, file, insets, cx, cy, w, h):
+    src = s.sheet(file)
+    l, t, r, b = insets
+    sw, sh = src.size
+    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    xs = [(0, l, 0, l), (l, sw - r, l, w - r), (sw - r, sw, w - r, w)]
+    ys = [(0, t, 0, t), (t, sh - b, t, h - b), (sh - b, sh, h - b, h)]
+    for sx0, sx1, dx0, dx1 in xs:
+        for sy0, sy1, dy0, dy1 in ys:
+            part = src.crop((sx0, sy0, sx1, sy1)).resize((dx1 - dx0, dy1 - dy0), Image.NEAREST)
+            out.paste(part, (dx0, dy0))
+    layer = Image.new("RGBA", s.img.size, (0, 0, 0, 0))
+    layer.paste(out, (cx - w // 2, cy - h // 2))
+    s.img.alpha_composite(layer)
+
+
+def review(assets):
+    s = Screen(assets)
+    s.img = Image.open(os.path.join(assets, "..", "out", "preview-play.png")).convert("RGBA")
+    s.put("message_box_view_item.png", (112, 12, 1, 1), 160, 240, (320, 480), alpha=127)
+    cx, cy, w, h = 160, 212, 288, 112
+    nine(s, "dialog.png", (16, 16, 16, 16), cx, cy, w, h)
+    s.put("message_box_view_item.png", (104, 4, 16, 16), cx + w // 2 - 16, cy - h // 2 + 16)
+    s.put("message_box_view_item.png", (4, 4, 96, 32), cx - 64, cy + h // 2 - 32)
+    s.put("message_box_view_item.png", (4, 76, 96, 32), cx + 64, cy + h // 2 - 32)
+    s.label("Enjoying Scallop Toss?", cx - 128, cy - h // 2 + 30, 16, (0, 0, 0, 255), "lm")
+    s.label("Please rate it or share it!", cx - 128, cy - h // 2 + 48, 16, (0, 0, 0, 255), "lm")
+    nine(s, "edit_box.png", (10, 10, 10, 10), 160, 400, 212, 32)
+    return s.img
+
+
+def bonus(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (196, 60, 1, 1), 160, 240, (320, 480))
+    s.put("sea_otter2.png", (0, 160, 320, 176), 160, 216, tint=(123, 224, 255))
+    s.put("sea_otter2.png", (40, 116, 240, 32), 160, 102)
+    s.put("sea_otter.png", (264, 80, 144, 144), 160, 216)
+    s.put("sea_otter.png", (824, 0, 80, 80), 160, 216)
+    s.label("10 rounds played!", 160, 326, 16)
+    s.label("The otters know you now.", 160, 346, 16)
+    s.put("sea_otter.png", (0, 193, 104, 38), 160, 400)
+    return s.img
+
+
+def log_page(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (704, 544, 320, 480), 160, 240, tint=(128, 128, 128))
+    s.put("sea_otter.png", (480, 336, 320, 32), 160, 32)
+    for r in range(8):
+        y = 72 + 24 * r
+        s.put("sea_otter_dot.png", (8, 64, 456, 40), 160, y, 0.5)
+        s.put("sea_otter.png", ((r % 5) * 16 + 4, 492, 16, 16), 56, y)
+        s.put("avatar_000.png", sheet_avatar.avatar_rect(r * 13), 72, y)
+        s.label("Nick%d" % r, 86, y, 13, anchor="lm")
+        s.label(str(1200 + r * 37), 270, y, 13, anchor="rm")
+    return s.img
+
+
+def badges(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (704, 544, 320, 480), 160, 240, tint=(128, 128, 128))
+    s.put("sea_otter.png", (704, 468, 320, 32), 160, 32)
+    for i in range(6):
+        fr = (264 + 80 * i, 0, 80, 80) if i < 4 else (984, 0, 40, 56)
+        s.put("sea_otter.png", fr, (i % 3 + 1) * 80, (i // 3) * 80 + 128)
+    for i in range(3):
+        fr = (744 + 80 * i, 0, 80, 80) if i < 2 else (984, 0, 40, 56)
+        s.put("sea_otter.png", fr, (i + 1) * 80, 288)
+    s.label("Otter Buddy", 160, 360, 16)
+    return s.img
+
+
+def achievements(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (704, 544, 320, 480), 160, 240, tint=(128, 128, 128))
+    s.put("sea_otter.png", (704, 468, 320, 32), 160, 32)
+    for k, (name, value, medal) in enumerate((("High Score", "5230", 0), ("Scallops Caught", "842", 96))):
+        s.put("sea_otter.png", (0, 96, 256, 48), 160, 96 + 58 * k)
+        s.label(name, 84 + 198, 76 + 58 * k + 9, 16, anchor="rm")
+        s.label(value, 84 + 198, 96 + 58 * k + 9, 16, (0, 0, 0, 255), "rm")
+        s.put("sea_otter.png", (medal, 144, 48, 48), 56, 96 + 58 * k)
+    return s.img
+
+
+def support_page(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (704, 544, 320, 480), 160, 240, tint=(128, 128, 128))
+    s.put("sea_otter.png", (704, 432, 320, 32), 160, 32)
+    s.put("sea_otter2.png", (432, 16, 256, 336), 160, 232)
+    s.put("sea_otter2.png", (104, 464, 256, 112), 160, 120)
+    s.put("sea_otter2.png", (8, 664 + 72 * 3, 64, 64), 120, 288)
+    for i, t in enumerate(["Pick the item your avatar lends.", "Friends get it when you cheer them.",
+                           "Your choice is sent after 2 seconds."]):
+        s.label(t, 44, 338 + 20 * i, 12, (0, 0, 0, 255), "lm")
+    return s.img
+
+
+def apps(assets):
+    s = Screen(assets)
+    s.put("sea_otter.png", (704, 544, 320, 480), 160, 240, tint=(128, 128, 128))
+    s.put("apps_frame.png", None, 160, 212)
+    from . import pictures
+    for i in range(12):
+        x, y = 54 + 76 * (i % 3), 212 - 126 + 76 * (i // 3)
+        if i < len(pictures.APPS):
+            s.put("server/app_info/app_icon_%s.png" % pictures.APPS[i][0], None, x, y, anchor=(0, 1))
+        else:
+            s.put("apps_frame.png", (32, 40, 1, 1), x, y, 62, anchor=(0, 1))
+    s.put("my_ad_0_en.png", None, 160, 480, anchor=(0.5, 0))
+    return s.img
+
+
 def build(assets, out):
     os.makedirs(out, exist_ok=True)
     made = []
     for name, fn in (("play", play), ("sniper", sniper), ("result", result), ("status", status),
                      ("title", title), ("title-ja", lambda a: title(a, True)), ("support", support),
                      ("avatar", avatar), ("picker", picker), ("friends", friends),
-                     ("ranking", ranking)):
+                     ("ranking", ranking), ("review", review), ("bonus", bonus),
+                     ("log", log_page), ("badges", badges), ("achievements", achievements),
+                     ("support-page", support_page), ("apps", apps)):
         img = fn(assets)
         path = os.path.join(out, "preview-%s.png" % name)
         img.save(path)
         made.append(path)
     # Side by side, to look at them together.
-    row = Image.new("RGBA", (330 * 6, 490 * 2), (40, 40, 40, 255))
+    row = Image.new("RGBA", (330 * 6, 490 * ((len(made) + 5) // 6)), (40, 40, 40, 255))
     for i, p in enumerate(made):
         row.alpha_composite(Image.open(p).convert("RGBA"), ((i % 6) * 330, (i // 6) * 490))
     row.save(os.path.join(out, "previews.png"))

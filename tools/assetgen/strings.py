@@ -71,7 +71,7 @@ TEXTS = [
      "100 rounds played!\\nA true scallop master!", "100回プレイ達成！\\n真のホタテマスター！"),
     ("ReviewRequestMessage", None, "review request (16 pt, box 240 x 48)",
      "Enjoying Scallop Toss?\\nPlease rate it or share it!",
-     "楽しんでいただけたら\\nレビューやシェアをお願いします！"),
+     "楽しんでいただけたら\\n評価やシェアをお願いします！"),
     # Support page (12 pt, box 232 x 56, lines 20 points apart).
     ("SupportScreenText0", None, "support page line 1",
      "Pick the item your avatar lends.", "アバターが貸すアイテムを選んでね。"),
@@ -117,6 +117,7 @@ TEXTS = [
 
 
 def write(folder, catalogue):
+    check_fit()
     os.makedirs(folder, exist_ok=True)
     for lang, col in (("en", 3), ("ja", 4)):
         with open(os.path.join(folder, lang + ".txt"), "w", encoding="utf-8", newline="\n") as out:
@@ -133,3 +134,94 @@ def value(key, lang):
         if row[0] == key:
             return row[3 if lang == "en" else 4]
     raise KeyError(key)
+
+
+# Where each label shows: font size, box width, lines that fit, sample values for its placeholders.
+# (The engine draws "Arial", which fontconfig resolves to Liberation Sans; Japanese glyphs come
+# from IPAGothic.)
+BOXES = {
+    "avatarText8": (13, 272, 1, ()),
+    "avatarMessage1": (13, 312, 1, ()),
+    "avatarMessage8": (13, 272, 1, ()),
+    "GameTextSupport0": (13, 272, 1, ("ABCDEFGH", 7)),
+    "GameTextSupport1": (13, 272, 1, ()),
+    "GameTextSupport2": (13, 272, 1, ("ABCDEFGH", "Machine Gun")),
+    "GameTextSupport4": (13, 200, 1, ()),
+    "ItemText0": (12, 176, 1, ()), "ItemText1": (12, 176, 1, ()), "ItemText2": (12, 176, 1, ()),
+    "ItemText3": (12, 176, 1, ()), "ItemText4": (12, 176, 1, ()),
+    "RankName0": (16, 280, 1, ()), "RankName1": (16, 280, 1, ()), "RankName2": (16, 280, 1, ()),
+    "RankName3": (16, 280, 1, ()), "RankName4": (16, 280, 1, ()), "RankName5": (16, 280, 1, ()),
+    "playCountBonusName1": (16, 320, 2, ()), "playCountBonusName2": (16, 320, 2, ()),
+    "playCountBonusName3": (16, 320, 2, ()),
+    "ReviewRequestMessage": (16, 240, 2, ()),
+    "SupportScreenText0": (12, 232, 1, ()), "SupportScreenText1": (12, 232, 1, ()),
+    "SupportScreenText2": (12, 232, 1, ()),
+    "AchievementHighScore": (16, 198, 1, ()), "AchievementScallop": (16, 198, 1, ()),
+    "avatarText1": (18, 228, 1, ()), "avatarText2": (18, 228, 1, ()),
+    "avatarText3": (18, 228, 1, ()), "avatarText4": (18, 228, 1, ()),
+    "avatarText5": (18, 228, 1, ()),
+    "avatarText6": (16, 256, 4, ()),
+    "avatarText7": (16, 320, 4, ()),
+    "avatarMessage2": (16, 280, 3, ()),
+    "avatarMessage3": (16, 256, 1, ("ABCDEFGH",)),
+    "avatarMessage4": (16, 256, 3, ("ABCDEFGH",)),
+    "avatarMessage5": (16, 256, 3, ()),
+    "avatarMessage6": (16, 256, 3, ()),
+    "avatarMessage7": (16, 280, 3, ("AB12CD34EF",)),
+    "avatarMessage9": (16, 256, 3, ()),
+    "initAvatarNickname": (20, 164, 1, ()),
+    "ItemName0": (13, 120, 1, ()), "ItemName1": (13, 120, 1, ()), "ItemName2": (13, 120, 1, ()),
+    "ItemName3": (13, 120, 1, ()), "ItemName4": (13, 120, 1, ()),
+}
+
+
+def fill(fmt, args):
+    out, i, k = "", 0, 0
+    while i < len(fmt):
+        if fmt[i] == "%" and i + 1 < len(fmt):
+            c = fmt[i + 1]
+            if c == "%":
+                out += "%"
+            elif c in "ds" and k < len(args):
+                out += str(args[k])
+                k += 1
+            i += 2
+            continue
+        out += fmt[i]
+        i += 1
+    return out
+
+
+def wrapped_lines(text, size, width):
+    """Lines the text takes in a box of that width (words wrap; Japanese wraps anywhere)."""
+    from .paint import font, has_japanese
+    f = font(size, bold=False, ja=has_japanese(text))
+    count = 0
+    for para in text.split("\\n"):
+        units = list(para) if has_japanese(para) else para.split(" ")
+        sep = "" if has_japanese(para) else " "
+        line = ""
+        count += 1
+        for u in units:
+            trial = (line + sep + u) if line else u
+            if f.getlength(trial) <= width:
+                line = trial
+            else:
+                if not line:
+                    return 99   # a single word wider than the box
+                count += 1
+                line = u
+    return count
+
+
+def check_fit():
+    """Every label text fits its box in both languages; raises with the ones that do not."""
+    bad = []
+    for key, (size, width, lines, args) in BOXES.items():
+        for lang in ("en", "ja"):
+            text = fill(value(key, lang), args)
+            n = wrapped_lines(text, size, width)
+            if n > lines:
+                bad.append("%s/%s needs %d lines of %d: %s" % (lang, key, n, lines, text))
+    if bad:
+        raise SystemExit("texts that do not fit their boxes:\n  " + "\n  ".join(bad))
