@@ -24,7 +24,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // The caller knows whether the target runs; an element left empty in this frame may even
     // belong to an earlier node at the same address.
     slot->paused = paused;
-    slot->actions.emplace_back(action);
+    slot->actions.push_back(Slot{RefPtr<Action>(action), pass_});
     ++slot->live;
     action->startWithTarget(target);
 }
@@ -37,10 +37,10 @@ void ActionManager::removeAction(Action* action) {
     if (it == elements_.end()) {
         return;
     }
-    for (RefPtr<Action>& slot : it->second->actions) {
-        if (slot == action) {
-            RefPtr<Action> keep = slot;  // the action may be the one now stepping
-            slot.reset();
+    for (Slot& slot : it->second->actions) {
+        if (slot.action == action) {
+            RefPtr<Action> keep = slot.action;  // the action may be the one now stepping
+            slot.action.reset();
             --it->second->live;
             keep->stop();
             needsSweep_ = true;
@@ -61,10 +61,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         return;
     }
     std::vector<RefPtr<Action>> removed;
-    for (RefPtr<Action>& slot : it->second->actions) {
-        if (slot) {
-            removed.push_back(std::move(slot));
-            slot.reset();
+    for (Slot& slot : it->second->actions) {
+        if (slot.action) {
+            removed.push_back(std::move(slot.action));
+            slot.action.reset();
         }
     }
     it->second->live = 0;
@@ -90,9 +90,9 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (it == elements_.end()) {
         return nullptr;
     }
-    for (const RefPtr<Action>& action : it->second->actions) {
-        if (action && action->getTag() == tag) {
-            return action.get();
+    for (const Slot& slot : it->second->actions) {
+        if (slot.action && slot.action->getTag() == tag) {
+            return slot.action.get();
         }
     }
     return nullptr;
@@ -126,6 +126,7 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 }
 
 void ActionManager::update(float dt) {
+    ++pass_;
     inUpdate_ = true;
     const size_t targetCount = order_.size();  // targets added during the pass wait a frame
     for (size_t i = 0; i < targetCount; ++i) {
@@ -136,14 +137,17 @@ void ActionManager::update(float dt) {
         RefPtr<Node> keep(e->target);  // a call-back may remove the node from its parent
         const size_t actionCount = e->actions.size();
         for (size_t j = 0; j < actionCount && !e->paused; ++j) {
-            RefPtr<Action> action = e->actions[j];
+            if (e->actions[j].pass == pass_) {
+                continue;  // run from inside this pass: its first step is next frame's
+            }
+            RefPtr<Action> action = e->actions[j].action;
             if (!action) {
                 continue;
             }
             action->step(dt);
             // Still ours (not removed by its own step)? Then finish it if it is done.
-            if (e->actions[j] == action && action->isDone()) {
-                e->actions[j].reset();
+            if (e->actions[j].action == action && action->isDone()) {
+                e->actions[j].action.reset();
                 --e->live;
                 action->stop();
                 needsSweep_ = true;
@@ -165,7 +169,7 @@ void ActionManager::sweep() {
     for (Element* e : order_) {
         auto& list = e->actions;
         list.erase(
-            std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return !a; }),
+            std::remove_if(list.begin(), list.end(), [](const Slot& slot) { return !slot.action; }),
             list.end());
         if (list.empty()) {
             elements_.erase(e->target);  // frees e

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,16 +44,21 @@ public:
     void update(float dt);
 
 private:
+    struct Slot {
+        RefPtr<Action> action;  // null: removed, swept later
+        uint64_t pass;          // the update pass it was added in (or the last one before it)
+    };
     struct Element {
         Node* target = nullptr;
-        std::vector<RefPtr<Action>> actions;  // null slots are removed actions, swept later
-        size_t live = 0;                      // non-null slots
+        std::vector<Slot> actions;
+        size_t live = 0;  // non-null slots
         bool paused = false;
     };
     void sweep();
 
     std::unordered_map<const Node*, std::unique_ptr<Element>> elements_;
     std::vector<Element*> order_;
+    uint64_t pass_ = 0;
     bool inUpdate_ = false;
     bool needsSweep_ = false;
 };

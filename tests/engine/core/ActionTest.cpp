@@ -250,4 +250,18 @@ TEST_F(EngineAction, StoppingActionsFromACallBackIsSafe) {
     EXPECT_NEAR(sprite->getPositionY(), 10.0f, 1e-4f);
 }
 
+TEST_F(EngineAction, ActionRunFromACallBackOnALaterNodeWaitsAFrame) {
+    Node* later = Node::create();
+    scene->addChild(later);
+    later->setPosition(0, 0);
+    node->runAction(
+        CallFunc::create([later] { later->runAction(MoveBy::create(0.1f, Vec2(10, 0))); }));
+    later->runAction(
+        DelayTime::create(10.0f));  // `later` already has actions: stepped after `node`
+    headless.step(0.05f);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 0.0f) << "no step in the frame it was run in";
+    headless.step(0.05f);
+    EXPECT_NEAR(later->getPositionX(), 5.0f, 1e-4f);
+}
+
 }  // namespace

@@ -223,4 +223,29 @@ TEST_F(EngineScheduler, EngineThreadFunctionsRunFirstInOrder) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"fn0", "fn1", "fn2", "t.update"}));
 }
 
+TEST_F(EngineScheduler, PriorityChangeReordersAndKeepsASolelyOwnedTarget) {
+    Ticker* a = add("a");
+    a->scheduleUpdateWithPriority(0);
+    Ticker* b = Ticker::create("b");  // owned by the scheduler alone once the pool drains
+    Scheduler* scheduler = headless.director().getScheduler();
+    scheduler->scheduleUpdate(b, 1, false);
+    headless.step();
+    scheduler->scheduleUpdate(b, -1, false);
+    scheduler->scheduleUpdate(b, -1, false);  // again: no second entry
+    g_log.clear();
+    headless.step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b.update", "a.update"}));
+    scheduler->unscheduleUpdate(b);  // frees b
+}
+
+TEST_F(EngineScheduler, SelectorUnscheduledByAnEarlierOneInTheFrameIsNotCalled) {
+    Ticker* a = add("a");
+    Ticker* b = add("b");
+    a->schedule(&Ticker::tick);
+    b->schedule(&Ticker::tick);
+    a->onTick = [b](Ticker*) { b->unschedule(&Ticker::tick); };
+    headless.stepFrames(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.tick", "a.tick"}));
+}
+
 }  // namespace
