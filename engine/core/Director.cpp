@@ -40,7 +40,7 @@ void Director::clearState() {
     animationInterval_ = 1.0 / 60.0;
     animating_ = true;
     ended_ = false;
-    inFrame_ = false;
+    busy_ = 0;
     totalFrames_ = 0;
 }
 
@@ -53,7 +53,7 @@ void Director::step(float dt) {
     if (dt < 0.0f) {
         dt = 0.0f;
     }
-    inFrame_ = true;
+    ++busy_;
     scheduler_.runEngineThreadFunctions();
     actionManager_.update(dt);
     scheduler_.update(dt);
@@ -62,7 +62,7 @@ void Director::step(float dt) {
         transition_.reset();
     }
     applySceneOps();
-    inFrame_ = false;
+    --busy_;
 
     if (renderer_ && !ended_) {
         draw();
@@ -85,7 +85,7 @@ void Director::draw() {
 }
 
 void Director::end() {
-    if (inFrame_) {
+    if (busy_ > 0) {
         requestSceneOp(SceneOp{SceneOpKind::End, nullptr, 0.0f, {}});
     } else {
         endNow();
@@ -109,7 +109,7 @@ void Director::endNow() {
 
 // --- screen -------------------------------------------------------------------------------
 
-void Director::setDesignResolutionSize(float width, float height) {
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
     designSize_ = Size(width, height);
 }
 
@@ -325,6 +325,7 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
     for (Layer* layer : layers) {
         keep.pushBack(layer);
     }
+    ++busy_;
     for (Layer* layer : layers) {
         // A handler may disable or remove a later layer: check again before each call.
         if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
@@ -345,6 +346,8 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
                 break;
         }
     }
+    --busy_;
+    endIfAsked();
 }
 
 void Director::handleBackKey() {
@@ -358,9 +361,24 @@ void Director::handleBackKey() {
     for (Layer* layer : layers) {
         keep.pushBack(layer);
     }
+    ++busy_;
     for (Layer* layer : layers) {
         if (layer->isRunning() && layer->isKeypadEnabled()) {
             layer->onBackKey();
+        }
+    }
+    --busy_;
+    endIfAsked();
+}
+
+void Director::endIfAsked() {
+    if (busy_ > 0) {
+        return;
+    }
+    for (const SceneOp& op : pendingOps_) {
+        if (op.kind == SceneOpKind::End) {
+            endNow();
+            return;
         }
     }
 }

@@ -42,8 +42,8 @@ public:
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
-    // Ends the director: every scene exits and is released at the end of the current frame (or
-    // at once when called between frames).
+    // Ends the director: every scene exits and is released at the end of the current frame or
+    // input delivery (at once when called from outside both).
     void end();
     bool isEnded() const { return ended_; }
 
@@ -54,8 +54,11 @@ public:
     Renderer* getRenderer() const { return renderer_; }
 
     // --- screen ---------------------------------------------------------------------------
-    // The design screen (320 x 480 points by default), shown whole (show-all) in the window.
-    void setDesignResolutionSize(float width, float height);
+    // The design screen (320 x 480 points by default), shown whole in the window, centred, with
+    // bars on two sides when the shapes differ (the only policy the game uses).
+    enum class ResolutionPolicy { ShowAll };
+    void setDesignResolutionSize(float width, float height,
+                                 ResolutionPolicy policy = ResolutionPolicy::ShowAll);
     Size getWinSize() const { return designSize_; }
     Size getVisibleSize() const { return designSize_; }
     // Screen points (origin top left) to layer points (origin bottom left), and back.
@@ -119,6 +122,7 @@ private:
     void finishTransition();
     void exitAndRelease(Scene* scene);
     void endNow();
+    void endIfAsked();
     void draw();
     void dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                          const float ys[]);
@@ -132,7 +136,7 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     bool animating_ = true;
     bool ended_ = false;
-    bool inFrame_ = false;
+    int busy_ = 0;  // inside a frame or an input delivery: end() waits for its end
     uint64_t totalFrames_ = 0;
 
     RefVector<Scene> sceneStack_;  // back() is the running scene

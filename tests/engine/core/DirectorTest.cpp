@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/LayerColor.h"
@@ -360,6 +361,27 @@ TEST_F(EngineDirector, NotificationsReachObserversByName) {
     center.postNotification("other");
     EXPECT_EQ(b, 2);
     EXPECT_EQ(center.observerCount(kEventComeToForeground), 0u);
+}
+
+TEST_F(EngineDirector, EndFromATouchHandlerWaitsForTheDeliveryToFinish) {
+    struct Ender : Layer {
+        void onTouchesBegan(const TouchSet&) override { Director::getInstance()->end(); }
+    };
+    auto* ender = new Ender;
+    ender->init();
+    ender->autorelease();
+    ender->setTouchEnabled(true);
+    bool gone = false;
+    Probe* after = Probe::create("after", &gone);
+    Scene* scene = Scene::create();
+    scene->addChild(ender, 0);
+    scene->addChild(after, 1);
+    headless.run(scene);
+    headless.touchBegin(1, 5, 5);
+    EXPECT_TRUE(logged("after.began 1")) << "the scene stayed whole through the delivery";
+    EXPECT_TRUE(headless.director().isEnded());
+    AutoreleasePool::getInstance().clear();  // no frame runs after the end
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
