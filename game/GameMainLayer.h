@@ -255,4 +255,35 @@ private:
     std::vector<SupportInfo> supportEntries;
     engine::RefVector<SupportInfoCountUp> countUps;
     MessageBoxView* messageBox = nullptr;
+
+    // ---- round end, states 25-33 (GameMainLayerRoundEnd.cpp) ----
+public:
+    // Rank of a round's score: 0 below 1000, one more per 1000 points, 5 from 5000 on.
+    static int RankOfScore(int roundScore);
+    // Ends the round at once with this result: state 25 runs on the next frame (tests, demos).
+    void StartRoundEnd(int roundScore, int roundHitCount);
+    StatusWindow* GetStatusWindow() const { return statusWindow; }
+    MessageBoxView* GetMessageBox() const { return messageBox; }
+    engine::Sprite* GetQuitHint() const { return quitHint.get(); }
+    int GetIconAdId() const { return iconAdId; }
+
+private:
+    void tickStateInitExp(float dt);
+    void tickStateExp(float dt);
+    void tickStateInitGetCountBonus(float dt);
+    void tickStateInitFadeToTitle(float dt);
+    void PlayEffect14();
+    void FinishEnd();
+    void StateInitGetCountBonusEnd();
+    // Touches of states 26, 28 and 31.
+    void TouchEndedFinish(engine::Touch* touch);
+    void TouchBeganExp(engine::Touch* touch);
+    void TouchEndedExp(engine::Touch* touch);
+    void TouchEndedCountBonus(engine::Touch* touch);
+    // The status window was closed: the bonus screen, or straight back to the title.
+    void LeaveExp();
+    void OpenMessageBox(int type, const char* textKey, int zOrder);
+    void CloseMessageBox();
+    void ReplaceWithTitle();
+    // ---- end of round end ----
 };
