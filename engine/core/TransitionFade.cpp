@@ -16,6 +16,14 @@ void pauseTree(Node* node) {
     }
 }
 
+// Undoes pauseTree, so that a scene the game keeps and runs again is not left paused.
+void resumeTree(Node* node) {
+    node->resumeSchedulerAndActions();
+    for (Node* child : node->getChildren()) {
+        resumeTree(child);
+    }
+}
+
 }  // namespace
 
 TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
@@ -45,6 +53,7 @@ void TransitionFade::releaseOutgoing() {
         return;
     }
     RefPtr<Scene> scene = std::move(outgoing_);
+    resumeTree(scene.get());  // nothing runs in between: the exit pauses it again at once
     if (scene->isRunning()) {
         scene->onExit();
     }
