@@ -8,6 +8,8 @@ namespace engine {
 // Intrusive reference count. A new object starts with one reference owned by its creator;
 // `create()` functions hand that reference to the autorelease pool, so the object lives until the
 // end of the current frame unless someone retains it (a parent node, a RefVector, a RefPtr).
+// Engine thread only: the count is not atomic (other threads hand work over through
+// Scheduler::performInEngineThread).
 class Ref {
 public:
     Ref(const Ref&) = delete;
