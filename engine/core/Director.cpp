@@ -32,7 +32,7 @@ void Director::clearState() {
     }
     scheduler_.unscheduleAll();
     actionManager_.removeAllActions();
-    scheduler_.runEngineThreadFunctions();  // drop what was queued, on this thread
+    scheduler_.discardEngineThreadFunctions();
     AutoreleasePool::getInstance().clear();
     renderer_ = nullptr;
     designSize_ = Size(320.0f, 480.0f);

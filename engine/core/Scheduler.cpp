@@ -186,6 +186,14 @@ void Scheduler::runEngineThreadFunctions() {
     }
 }
 
+void Scheduler::discardEngineThreadFunctions() {
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        dropped.swap(engineThreadQueue_);
+    }
+}
+
 void Scheduler::update(float dt) {
     inUpdate_ = true;
     // By index over lists that only grow in their `new` twins while this runs; entries are

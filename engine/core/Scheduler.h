@@ -74,6 +74,8 @@ public:
 
     // Runs the queued engine-thread functions (Director::step's first stage).
     void runEngineThreadFunctions();
+    // Drops them unrun (Director::reset).
+    void discardEngineThreadFunctions();
     // Runs one frame of updates then interval selectors.
     void update(float dt);
 

@@ -326,6 +326,10 @@ TEST_F(EngineDirector, DrawsTheSceneAndTheFadeOverlayOnlyWithARenderer) {
     LayerColor* below = LayerColor::create(Color4B(10, 20, 30, 255), 100, 50);
     LayerColor* above = LayerColor::create(Color4B(0, 0, 0, 128));
     below->setPosition(5, 0);
+    below->addChild(LayerColor::create(Color4B(1, 1, 1, 200), 10, 10), -1);  // under its parent
+    LayerColor* hidden = LayerColor::create(Color4B(1, 1, 1, 255), 20, 10);
+    hidden->setVisible(false);
+    below->addChild(hidden, 2);
     scene->addChild(above, 1);
     scene->addChild(below, -1);
     headless.run(scene);
@@ -333,8 +337,8 @@ TEST_F(EngineDirector, DrawsTheSceneAndTheFadeOverlayOnlyWithARenderer) {
     EXPECT_TRUE(renderer.log.empty());
     headless.director().setRenderer(&renderer);
     headless.step();
-    EXPECT_EQ(renderer.log,
-              (std::vector<std::string>{"begin", "rect 5 100 a255", "rect 0 320 a128", "end"}));
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "rect 5 10 a200", "rect 5 100 a255",
+                                                      "rect 0 320 a128", "end"}));
 
     renderer.log.clear();
     headless.director().replaceScene(Scene::create(), 0.5f);
