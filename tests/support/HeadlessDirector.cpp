@@ -38,6 +38,40 @@ int HeadlessDirector::stepFor(float seconds, float dt) {
     return frames;
 }
 
+namespace {
+
+using Handler = void (engine::Director::*)(int, const int[], const float[], const float[]);
+
+void feed(Handler handler, const std::vector<HeadlessDirector::Finger>& fingers) {
+    std::vector<int> ids;
+    std::vector<float> xs, ys;
+    for (const auto& f : fingers) {
+        ids.push_back(f.id);
+        xs.push_back(f.x);
+        ys.push_back(f.y);
+    }
+    (engine::Director::getInstance()->*handler)(static_cast<int>(fingers.size()), ids.data(),
+                                                xs.data(), ys.data());
+}
+
+}  // namespace
+
+void HeadlessDirector::touchesBegin(const std::vector<Finger>& fingers) {
+    feed(&engine::Director::handleTouchesBegin, fingers);
+}
+
+void HeadlessDirector::touchesMove(const std::vector<Finger>& fingers) {
+    feed(&engine::Director::handleTouchesMove, fingers);
+}
+
+void HeadlessDirector::touchesEnd(const std::vector<Finger>& fingers) {
+    feed(&engine::Director::handleTouchesEnd, fingers);
+}
+
+void HeadlessDirector::touchesCancel(const std::vector<Finger>& fingers) {
+    feed(&engine::Director::handleTouchesCancel, fingers);
+}
+
 void HeadlessDirector::touchBegin(int id, float x, float y) {
     director().handleTouchesBegin(1, &id, &x, &y);
 }

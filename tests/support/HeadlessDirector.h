@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
@@ -25,6 +27,17 @@ public:
     void stepFrames(int frames, float dt = kFrame);
     // Steps whole frames of dt until at least `seconds` have passed; returns the frames stepped.
     int stepFor(float seconds, float dt = kFrame);
+
+    // One finger of a multi-touch event.
+    struct Finger {
+        int id;
+        float x, y;
+    };
+    // One event carrying several touches (a set of more than one).
+    void touchesBegin(const std::vector<Finger>& fingers);
+    void touchesMove(const std::vector<Finger>& fingers);
+    void touchesEnd(const std::vector<Finger>& fingers);
+    void touchesCancel(const std::vector<Finger>& fingers);
 
     void touchBegin(int id, float x, float y);
     void touchMove(int id, float x, float y);

@@ -199,10 +199,7 @@ TEST_F(EngineDirector, TouchSetsReachEveryTouchLayerWithStableTouchObjects) {
     back->addChild(deaf);
     headless.run(scene);
 
-    const int ids[] = {4, 9};
-    const float xs[] = {10, 300};
-    const float ys[] = {20, 460};
-    headless.director().handleTouchesBegin(2, ids, xs, ys);
+    headless.touchesBegin({{4, 10, 20}, {9, 300, 460}});
     EXPECT_EQ(g_log, (std::vector<std::string>{"deaf.enter", "back.enter", "front.enter",
                                                "back.began 4 9", "front.began 4 9"}));
     Touch* first = back->sets[0][0];
