@@ -24,7 +24,10 @@ bool looksLikeFile(const std::string& name) {
 }
 
 // fontconfig's best match for a pattern such as "Arial" or ":lang=ja"; "" when nothing matches.
+bool usedFontconfig = false;
+
 std::string matchFile(const char* pattern) {
+    usedFontconfig = true;
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (pat == nullptr)
         return std::string();
@@ -67,6 +70,12 @@ FontLibrary::~FontLibrary() {
         TTF_CloseFont(entry.second);
     if (ttfStarted_)
         TTF_Quit();
+    // Frees fontconfig's configuration and caches (no pattern of ours outlives a lookup); the next
+    // lookup loads them again.
+    if (usedFontconfig) {
+        usedFontconfig = false;
+        FcFini();
+    }
 }
 
 std::string FontLibrary::resolveFile(const std::string& fontName) {

@@ -8,10 +8,20 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/graphics/FontLibrary.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/services/FileUtils.h"
 
 namespace graphics_test {
+
+namespace {
+// Fonts stay open across tests (as in the game); closed once at the end of the program.
+class FontsEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { engine::FontLibrary::destroyInstance(); }
+};
+const auto* const fontsEnvironment = ::testing::AddGlobalTestEnvironment(new FontsEnvironment);
+}  // namespace
 
 SDL_Surface* solidSurface(int w, int h, engine::Color4B c) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
