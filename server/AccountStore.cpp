@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
+
 enum StatementId {
     StInsertAccount,
     StFindAccount,
@@ -27,10 +29,18 @@ enum StatementId {
     StClickCount,
     StTop,
     StMe,
-    StHigher,
+    StBucketsAbove,
+    StHigherInBucket,
     StEqualEarlier,
     StTotal,
-    StWindow,
+    StAboveSame,
+    StAboveHigher,
+    StBelowSame,
+    StBelowLower,
+    StBestOf,
+    StBucketAdd,
+    StRebuildBucketsClear,
+    StRebuildBucketsFill,
     StMaxId,
     StSupportFrom,
     StSupportBefore,
@@ -58,12 +68,28 @@ const char* const kSql[StCount] = {
     "SELECT clicks FROM app_icon_clicks WHERE screen_type = ?1 AND app_no = ?2 AND os_type = ?3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT ?1",
-    "SELECT best_score, best_seq FROM accounts WHERE id = ?1 AND best_score IS NOT NULL",
-    "SELECT COUNT(*) FROM accounts WHERE best_score > ?1",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
+    "FROM accounts WHERE id = ?1 AND best_score IS NOT NULL",
+    // Players above a score: whole buckets above its bucket, then the rest of its bucket.
+    "SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > ?1",
+    "SELECT COUNT(*) FROM accounts WHERE best_score > ?1 AND best_score < ?2",
     "SELECT COUNT(*) FROM accounts WHERE best_score = ?1 AND best_seq < ?2",
-    "SELECT COUNT(*) FROM accounts WHERE best_score IS NOT NULL",
+    "SELECT COALESCE(SUM(n), 0) FROM score_buckets",
+    // Neighbours in ranking order, nearest first (the index serves each as one range).
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
-    "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT ?1 OFFSET ?2",
+    "WHERE best_score = ?1 AND best_seq < ?2 ORDER BY best_seq DESC LIMIT ?3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score > ?1 ORDER BY best_score ASC, best_seq DESC LIMIT ?2",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score = ?1 AND best_seq > ?2 ORDER BY best_seq ASC LIMIT ?3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score < ?1 ORDER BY best_score DESC, best_seq ASC LIMIT ?2",
+    "SELECT best_score FROM accounts WHERE id = ?1",
+    "INSERT INTO score_buckets(bucket, n) VALUES(?1, ?2) "
+    "ON CONFLICT(bucket) DO UPDATE SET n = n + excluded.n",
+    "DELETE FROM score_buckets",
+    "INSERT INTO score_buckets(bucket, n) SELECT best_score / 1000, COUNT(*) FROM accounts "
+    "WHERE best_score IS NOT NULL GROUP BY best_score / 1000",
     "SELECT MAX(id) FROM accounts",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id >= ?1 AND id <> ?2 AND nickname <> '' ORDER BY id LIMIT ?3",
@@ -92,6 +118,9 @@ const char* const kSchema[] = {
     " screen_type INTEGER NOT NULL, app_no INTEGER NOT NULL, os_type INTEGER NOT NULL,"
     " clicks INTEGER NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+    // Ranked players per 1000 points of best score, so that counting the players above a score
+    // reads at most a thousand rows instead of every account.
+    "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n INTEGER NOT NULL)",
     "INSERT OR IGNORE INTO meta(key, value) VALUES('score_seq', 0)",
 };
 
@@ -261,6 +290,22 @@ bool AccountStore::Open(const std::string& path, int connections, std::string* e
             owned_.clear();
             return false;
         }
+        if (i == 0) {
+            // Recount the score buckets from the accounts, so they always match them.
+            const bool ok = c->Q(StBeginWrite).Run() == SQLITE_DONE &&
+                            c->Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
+                            c->Q(StRebuildBucketsFill).Run() == SQLITE_DONE &&
+                            c->Q(StCommit).Run() == SQLITE_DONE;
+            if (!ok) {
+                if (error) {
+                    *error = sqlite3_errmsg(c->db);
+                }
+                c->Q(StRollback).Run();
+                idle_.clear();
+                owned_.clear();
+                return false;
+            }
+        }
         idle_.push_back(c.get());
         owned_.push_back(std::move(c));
     }
@@ -374,13 +419,36 @@ bool AccountStore::SubmitScore(int64_t rowId, int score) {
     }
     bool ok = false;
     {
-        Query seq = c->Q(StNextSeq);
-        if (seq.Row()) {
-            const int64_t order = seq.Int(0);
-            seq.Run();
-            Query q = c->Q(StSubmitScore);
-            q.Bind(1, score).Bind(2, order).Bind(3, rowId);
-            ok = q.Run() == SQLITE_DONE;
+        std::optional<int64_t> old;
+        bool found = false;
+        {
+            Query q = c->Q(StBestOf);
+            q.Bind(1, rowId);
+            if (q.Row()) {
+                found = true;
+                if (!q.IsNull(0)) {
+                    old = q.Int(0);
+                }
+            }
+        }
+        if (found && old && *old >= score) {
+            ok = true;  // not a new best: nothing to change
+        } else if (found) {
+            Query seq = c->Q(StNextSeq);
+            if (seq.Row()) {
+                const int64_t order = seq.Int(0);
+                seq.Run();
+                ok = c->Q(StSubmitScore).Bind(1, score).Bind(2, order).Bind(3, rowId).Run() ==
+                     SQLITE_DONE;
+                if (ok && old) {
+                    ok = c->Q(StBucketAdd).Bind(1, *old / kBucketWidth).Bind(2, -1).Run() ==
+                         SQLITE_DONE;
+                }
+                if (ok) {
+                    ok = c->Q(StBucketAdd).Bind(1, score / kBucketWidth).Bind(2, 1).Run() ==
+                         SQLITE_DONE;
+                }
+            }
         }
     }
     if (!ok || c->Q(StCommit).Run() != SQLITE_DONE) {
@@ -412,14 +480,29 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
     if (c->Q(StBeginRead).Run() != SQLITE_DONE) {
         return out;
     }
-    // Ranks of consecutive rows from global position `start`: a row with the score of the row
-    // before it shares its rank; any other is 1 + the players above it, which is its position + 1
-    // (the first row's rank, firstRank, is counted by the caller).
-    auto addRows = [&out](std::vector<Profile>& rows, int64_t start, int64_t firstRank) {
+    auto countOf = [](Query&& q) { return q.Row() ? q.Int(0) : 0; };
+    auto readRows = [](Query&& q) {
+        std::vector<Profile> rows;
+        while (q.Row()) {
+            rows.push_back(ReadProfile(q));
+        }
+        return rows;
+    };
+    // Players with a best score above `score`.
+    auto higherThan = [&](int64_t score) {
+        const int64_t bucket = score / kBucketWidth;
+        return countOf(std::move(c->Q(StBucketsAbove).Bind(1, bucket))) +
+               countOf(std::move(
+                   c->Q(StHigherInBucket).Bind(1, score).Bind(2, (bucket + 1) * kBucketWidth)));
+    };
+    // Consecutive rows in ranking order from global position `start`: a row with the score of
+    // the row before it shares its rank; any other is 1 + the players above it, which for all
+    // but the first row is its position + 1.
+    auto addRows = [&](std::vector<Profile>& rows, int64_t start) {
         for (size_t i = 0; i < rows.size(); ++i) {
             RankedEntry e{std::move(rows[i]), 0};
             if (i == 0) {
-                e.rank = static_cast<int>(firstRank);
+                e.rank = static_cast<int>(start == 0 ? 1 : 1 + higherThan(*e.profile.bestScore));
             } else if (out.back().profile.bestScore == e.profile.bestScore) {
                 e.rank = out.back().rank;
             } else {
@@ -428,49 +511,62 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
             out.push_back(std::move(e));
         }
     };
-    auto readRows = [](Query& q) {
-        std::vector<Profile> rows;
-        while (q.Row()) {
-            rows.push_back(ReadProfile(q));
-        }
-        return rows;
-    };
-    auto countOf = [](Query&& q) { return q.Row() ? q.Int(0) : 0; };
     {
-        Query q = c->Q(StTop);
-        q.Bind(1, top);
-        std::vector<Profile> rows = readRows(q);
-        addRows(rows, 0, 1);
+        std::vector<Profile> rows = readRows(std::move(c->Q(StTop).Bind(1, top)));
+        addRows(rows, 0);
     }
+    std::optional<Profile> self;
     std::optional<int64_t> best, order;
     if (rowId) {
         Query me = c->Q(StMe);
         me.Bind(1, *rowId);
         if (me.Row()) {
-            best = me.Int(0);
-            order = me.Int(1);
+            self = ReadProfile(me);
+            best = me.Int(5);
+            order = me.Int(6);
         }
     }
     if (best && around > 0) {
-        const int64_t higher = countOf(std::move(c->Q(StHigher).Bind(1, *best)));
-        const int64_t earlier =
+        const int64_t position =
+            higherThan(*best) +
             countOf(std::move(c->Q(StEqualEarlier).Bind(1, *best).Bind(2, *order)));
         const int64_t total = countOf(c->Q(StTotal));
-        const int64_t position = higher + earlier;  // players ranked before this one
+        // The window keeps the player at the fifth place of ten where it can, and stays inside
+        // the ranking at both ends.
         const int64_t before = (around - 1) / 2;
         const int64_t start =
             std::max<int64_t>(0, std::min<int64_t>(position - before, total - around));
-        std::vector<Profile> rows;
-        {
-            Query q = c->Q(StWindow);
-            q.Bind(1, around).Bind(2, start);
-            rows = readRows(q);
+        const int64_t wantAbove = position - start;
+        const int64_t wantBelow = std::min<int64_t>(around - 1 - wantAbove, total - position - 1);
+        // Nearest first on both sides: equal scores reached earlier/later, then the other scores.
+        std::vector<Profile> above = readRows(
+            std::move(c->Q(StAboveSame).Bind(1, *best).Bind(2, *order).Bind(3, wantAbove)));
+        if (static_cast<int64_t>(above.size()) < wantAbove) {
+            std::vector<Profile> more =
+                readRows(std::move(c->Q(StAboveHigher)
+                                       .Bind(1, *best)
+                                       .Bind(2, wantAbove - static_cast<int64_t>(above.size()))));
+            above.insert(above.end(), std::make_move_iterator(more.begin()),
+                         std::make_move_iterator(more.end()));
         }
-        if (!rows.empty()) {
-            const int64_t firstRank =
-                1 + countOf(std::move(c->Q(StHigher).Bind(1, *rows[0].bestScore)));
-            addRows(rows, start, firstRank);
+        std::vector<Profile> window(std::make_move_iterator(above.rbegin()),
+                                    std::make_move_iterator(above.rend()));
+        window.push_back(std::move(*self));
+        if (wantBelow > 0) {
+            std::vector<Profile> below = readRows(
+                std::move(c->Q(StBelowSame).Bind(1, *best).Bind(2, *order).Bind(3, wantBelow)));
+            if (static_cast<int64_t>(below.size()) < wantBelow) {
+                std::vector<Profile> more = readRows(
+                    std::move(c->Q(StBelowLower)
+                                  .Bind(1, *best)
+                                  .Bind(2, wantBelow - static_cast<int64_t>(below.size()))));
+                below.insert(below.end(), std::make_move_iterator(more.begin()),
+                             std::make_move_iterator(more.end()));
+            }
+            window.insert(window.end(), std::make_move_iterator(below.begin()),
+                          std::make_move_iterator(below.end()));
         }
+        addRows(window, start);
     }
     c->Q(StCommit).Run();
     return out;
@@ -539,6 +635,8 @@ bool AccountStore::Import(const std::vector<ImportRow>& rows) {
             break;
         }
     }
+    ok = ok && c->Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
+         c->Q(StRebuildBucketsFill).Run() == SQLITE_DONE;
     if (!ok || c->Q(StCommit).Run() != SQLITE_DONE) {
         c->Q(StRollback).Run();
         return false;

@@ -7,8 +7,9 @@
 namespace {
 
 // Twenty scored players imported in the order they reached their best, and one without a score.
-const int kScores[20] = {900, 800, 800, 700, 600, 600, 600, 500, 400, 300,
-                         300, 200, 100, 90,  80,  70,  60,  50,  40,  30};
+// The scores spread over the server's thousand-point counting buckets and both sides of an edge.
+const int kScores[20] = {999999, 800500, 800500, 700999, 600000, 600000, 600000, 1000, 999, 300,
+                         300,    200,    100,    90,     80,     70,     60,     50,   40,  30};
 
 std::string Id(int i) {
     return "F" + std::to_string(100 + i);
@@ -108,22 +109,27 @@ TEST_F(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
 
 TEST_F(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
     const Player late = MakeAccount(server.Port());
-    SendScore(server.Port(), late, 800);  // ties with F101 and F102, reached after them
+    SendScore(server.Port(), late, 800500);  // ties with F101 and F102, reached after them
     const auto r = Rows(Ranking(server.Port(), late.accountID));
     ASSERT_EQ(r.size(), 13u);
     EXPECT_EQ(r[1].friendID, Id(1));
     EXPECT_EQ(r[2].friendID, Id(2));
     // The window: F100, F101, F102, the late player (all 800s share rank 2), then F103 at 5.
-    EXPECT_EQ(r[3], (Row{Id(0), 900, 1}));
-    EXPECT_EQ(r[6], (Row{late.friendID, 800, 2}));
-    EXPECT_EQ(r[7], (Row{Id(3), 700, 5}));
+    EXPECT_EQ(r[3], (Row{Id(0), 999999, 1}));
+    EXPECT_EQ(r[6], (Row{late.friendID, 800500, 2}));
+    EXPECT_EQ(r[7], (Row{Id(3), 700999, 5}));
 
-    // Reaching 900 later still ranks behind the first 900.
-    SendScore(server.Port(), late, 900);
+    // Reaching the top score later still ranks behind the first to reach it.
+    SendScore(server.Port(), late, 999999);
     const auto top = Rows(Ranking(server.Port(), late.accountID));
-    EXPECT_EQ(top[0], (Row{Id(0), 900, 1}));
-    EXPECT_EQ(top[1], (Row{late.friendID, 900, 1}));
-    EXPECT_EQ(top[2], (Row{Id(1), 800, 3}));
+    EXPECT_EQ(top[0], (Row{Id(0), 999999, 1}));
+    EXPECT_EQ(top[1], (Row{late.friendID, 999999, 1}));
+    EXPECT_EQ(top[2], (Row{Id(1), 800500, 3}));
+    // The raised player is counted once above everyone else (its old best no longer counts).
+    const auto bottom = Rows(Ranking(server.Port(), Account(19)));
+    ASSERT_EQ(bottom.size(), 13u);
+    EXPECT_EQ(bottom[3], (Row{Id(10), 300, 11}));  // ten players above
+    EXPECT_EQ(bottom[12], (Row{Id(19), 30, 21}));
 }
 
 TEST(ServerRankingSmall, FewPlayers) {
