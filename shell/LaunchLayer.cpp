@@ -1,0 +1,40 @@
+#include "shell/LaunchLayer.h"
+
+#include <cstdio>
+
+#include "engine/core/Scene.h"
+#include "engine/graphics/TextureCache.h"
+#include "shell/AppBase.h"
+
+engine::Scene* LaunchLayer::scene() {
+    engine::Scene* scene = engine::Scene::create();
+    LaunchLayer* layer = LaunchLayer::create();
+    if (scene == nullptr || layer == nullptr) {
+        return nullptr;
+    }
+    scene->addChild(layer);
+    return scene;
+}
+
+LaunchLayer* LaunchLayer::create() {
+    auto* layer = new LaunchLayer;
+    return engine::autoreleased(layer, layer->init());
+}
+
+void LaunchLayer::tickStateCacheFile(float dt) {
+    LaunchLayerBase::tickStateCacheFile(dt);
+
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    cache->addImage("sea_otter.png");
+    cache->addImage("sea_otter2.png");
+    if (app_ == nullptr) {
+        return;
+    }
+    for (int i = 0; i <= 17; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "se%02d", i);
+        app_->PreloadEffect(name);
+    }
+    app_->PreloadEffect("se50");
+    app_->PreloadBackgroundMusic("bgm1");
+}
