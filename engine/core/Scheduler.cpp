@@ -201,9 +201,12 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < updates_.size(); ++i) {
         UpdateEntry* e = updates_[i].get();
         if (!e->dead && !e->info->paused) {
-            // A copy: the callback may unschedule (and so destroy) its own target.
-            std::function<void(float)> fn = e->fn;
-            fn(dt);
+            // Held through its own callback, which may unschedule it or remove its node; the
+            // entry itself (and so `fn`) lives until compact().
+            Ref* target = e->target;
+            target->retain();
+            e->fn(dt);
+            target->release();
         }
     }
     for (size_t i = 0; i < timers_.size(); ++i) {
@@ -221,16 +224,12 @@ void Scheduler::update(float dt) {
         ++t->timesRun;
         Ref* target = t->target;
         const SEL_SCHEDULE selector = t->selector;
+        target->retain();  // alive through its own callback, as above
         if (t->repeat != kRepeatForever && t->timesRun > t->repeat) {
-            // The last call: unscheduled before it runs (so it may schedule itself anew), the
-            // target kept alive through it.
-            target->retain();
-            kill(t);
-            (target->*selector)(passed);
-            target->release();
-        } else {
-            (target->*selector)(passed);
+            kill(t);  // the last call: unscheduled before it runs, so it may schedule itself anew
         }
+        (target->*selector)(passed);
+        target->release();
     }
     inUpdate_ = false;
     compact();

@@ -134,7 +134,7 @@ struct AffineTransform {
                 outer.a * tx + outer.c * ty + outer.tx,
                 outer.b * tx + outer.d * ty + outer.ty};
     }
-    // Inverse; a singular transform (a zero scale) gives the identity's translation-free zero map.
+    // Inverse; a singular transform (a zero scale) gives the zero map.
     AffineTransform invert() const {
         const float det = a * d - b * c;
         if (det == 0.0f) {

@@ -32,6 +32,7 @@ public:
         if (onUpdate) {
             onUpdate(this);
         }
+        ++updates;  // after the callback: the node must still be alive here
     }
     void tick(float dt) {
         g_log.push_back(name_ + ".tick");
@@ -40,11 +41,13 @@ public:
         if (onTick) {
             onTick(this);
         }
+        lastDt = dt;
     }
     std::function<void(Ticker*)> onUpdate;
     std::function<void(Ticker*)> onTick;
     float lastDt = 0.0f;
     int ticks = 0;
+    int updates = 0;
 
 private:
     std::string name_;
@@ -134,16 +137,20 @@ TEST_F(EngineScheduler, SelectorThatUnschedulesItselfAndReschedules) {
 }
 
 TEST_F(EngineScheduler, NodeFreedWhileItsOwnCallbackRuns) {
-    // Only the scheduler holds the node; the callback removes it everywhere.
-    Ticker* t = Ticker::create("t");
-    t->retain();
-    scene->addChild(t);
-    t->release();
+    // Once the pool has drained, only the scene and the scheduler hold the node; the callback
+    // removes it from both, and the node must live until its callback has returned.
+    Ticker* t = add("t");
     t->schedule(&Ticker::tick);
     t->scheduleUpdate();
+    Ticker* u = add("u");
+    u->schedule(&Ticker::tick);
+    headless.step();
+    g_log.clear();
     t->onUpdate = [](Ticker* self) { self->removeFromParent(); };
+    u->onTick = [](Ticker* self) { self->removeFromParent(); };
     headless.stepFrames(3);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"t.update"})) << "no tick after the clean-up";
+    EXPECT_EQ(g_log, (std::vector<std::string>{"t.update", "u.tick"})) << "nothing after clean-up";
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 struct IntervalCase {
