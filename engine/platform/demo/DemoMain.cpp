@@ -116,6 +116,9 @@ public:
         addChild(japanese);
 
         Texture2D* sheet = makeSheet();
+        // Frames sit edge to edge on the sheet: nearest sampling keeps a scaled frame from picking
+        // up its neighbour's edge (the game sets the same on its sheets).
+        sheet->setAliasTexParameters();
         SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(sheet, 8);
         addChild(batch, 1);
         for (int i = 0; i < 6; ++i) {
