@@ -172,11 +172,20 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    RefVector<Node> old = children_;
+    // The list is taken whole (linear, however many children); `old` keeps them alive through
+    // their onExit. Children added by those calls stay.
+    RefVector<Node> old = std::move(children_);
     for (Node* child : old) {
-        if (child->parent_ == this) {
-            detachChild(child, cleanup);
+        if (child->parent_ != this) {
+            continue;
         }
+        if (child->running_) {
+            child->onExit();
+        }
+        if (cleanup) {
+            child->cleanup();
+        }
+        child->parent_ = nullptr;
     }
 }
 

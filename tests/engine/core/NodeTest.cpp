@@ -271,4 +271,23 @@ TEST_F(EngineNode, WorldSpaceComposesParents) {
     EXPECT_FLOAT_EQ(ar.y, 1.0f);
 }
 
+TEST_F(EngineNode, RemoveAllChildrenExitsAndCleansEveryChild) {
+    Scene* scene = Scene::create();
+    headless.run(scene);
+    RefVector<Node> kids;
+    for (int i = 0; i < 3; ++i) {
+        Node* kid = tagged(i);
+        kid->runAction(MoveBy::create(1.0f, Vec2(10, 0)));
+        scene->addChild(kid);
+        kids.pushBack(kid);
+    }
+    scene->removeAllChildren();
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    for (Node* kid : kids) {
+        EXPECT_EQ(kid->getParent(), nullptr);
+        EXPECT_FALSE(kid->isRunning());
+        EXPECT_EQ(kid->getNumberOfRunningActions(), 0u);
+    }
+}
+
 }  // namespace
