@@ -61,11 +61,17 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     if (!Node::init())
         return false;
     texture_ = texture;
-    setTextureRect(rect);
+    // Not the virtual setTextureRect: a subclass that converts rectangles in both would convert
+    // this one twice.
+    applyTextureRect(rect);
     return true;
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+    applyTextureRect(rect);
+}
+
+void Sprite::applyTextureRect(const Rect& rect) {
     textureRect_ = rect;
     setContentSize(rect.size);
 }

@@ -58,6 +58,8 @@ protected:
     Sprite();
 
 private:
+    void applyTextureRect(const Rect& rect);
+
     RefPtr<Texture2D> texture_;
     Rect textureRect_;
     bool flipX_ = false;

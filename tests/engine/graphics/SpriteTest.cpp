@@ -249,4 +249,55 @@ TEST_F(EngineGraphicsSprite, LabelTextChangesAtAnyTime) {
     EXPECT_GT(label->getContentSize().height, small.height * 1.5f);
 }
 
+// A sprite that takes its rectangles in image pixels and presents its scale without the content
+// scale factor k, as the game's pixel-sized sprites do through the virtual seams.
+class PixelSprite : public Sprite {
+public:
+    static PixelSprite* create(Texture2D* texture, const Rect& pixels) {
+        auto* s = new PixelSprite();
+        return autoreleased(s, s->initWithTexture(texture, pixels));
+    }
+    bool initWithTexture(Texture2D* texture, const Rect& r) override {
+        return Sprite::initWithTexture(texture, scaled(r, 1 / k_));
+    }
+    void setTextureRect(const Rect& r) override { Sprite::setTextureRect(scaled(r, 1 / k_)); }
+    Rect getTextureRect() const override { return scaled(Sprite::getTextureRect(), k_); }
+    void setScale(float s) override { Sprite::setScale(s * k_); }
+    float getScale() const override { return Sprite::getScale() / k_; }
+
+private:
+    static Rect scaled(const Rect& r, float f) {
+        return Rect(r.origin.x * f, r.origin.y * f, r.size.width * f, r.size.height * f);
+    }
+    float k_ = Director::getInstance()->getContentScaleFactor();
+};
+
+TEST_F(EngineGraphicsSprite, ContentScaleFactorMapsPointsToTexturePixels) {
+    Director::getInstance()->setContentScaleFactor(2);
+    // 128 x 64 sheet: left half red, right half green.
+    SDL_Surface* s = graphics_test::solidSurface(128, 64, Color4B{255, 0, 0, 255});
+    SDL_Rect right{64, 0, 64, 64};
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    Texture2D* sheet = Texture2D::createWithSurface(s);
+    EXPECT_EQ(sheet->getContentSize(), Size(64, 32));
+
+    Sprite* points =
+        Sprite::createWithTexture(sheet, Rect(32, 0, 32, 32));  // points: the green half
+    points->setPosition(100, 100);
+    PixelSprite* pixels = PixelSprite::create(sheet, Rect(0, 0, 64, 64));  // pixels: the red half
+    ASSERT_NE(pixels, nullptr);
+    pixels->setScale(1);
+    pixels->setPosition(200, 100);
+    EXPECT_EQ(pixels->getTextureRect(), Rect(0, 0, 64, 64));
+    EXPECT_EQ(pixels->getScale(), 1.0f);
+    scene_->addChild(points);
+    scene_->addChild(pixels);
+    frame();
+    auto green = boxOf([](Color4B c) { return c.g > 200 && c.r < 40; });
+    EXPECT_EQ(green.width(), 32);  // 32 points wide, drawn from 64 texture pixels
+    auto red = boxOf(isRed);
+    EXPECT_EQ(red.width(), 64);  // engine scale 2: its 64 image pixels cover 64 design units
+    EXPECT_EQ(red.height(), 64);
+}
+
 }  // namespace
