@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Actions.h"
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -383,6 +384,57 @@ TEST_F(EngineDirector, EndFromATouchHandlerWaitsForTheDeliveryToFinish) {
     EXPECT_TRUE(headless.director().isEnded());
     AutoreleasePool::getInstance().clear();  // no frame runs after the end
     EXPECT_TRUE(gone);
+}
+
+TEST_F(EngineDirector, OneStepRunsTheFrameStagesInOrder) {
+    struct Stages : Layer {
+        void update(float) override {
+            g_log.push_back("update");
+            Director::getInstance()->replaceScene(next);
+            unscheduleUpdate();
+        }
+        void tick(float) {
+            g_log.push_back("selector");
+            unschedule(&Stages::tick);
+        }
+        Scene* next = nullptr;
+    };
+    struct Loud : Ref {
+        ~Loud() override { g_log.push_back("pool drained"); }
+    };
+    struct Entering : Scene {
+        void onEnter() override {
+            Scene::onEnter();
+            g_log.push_back("scene change");
+        }
+    };
+    struct LoggingRenderer : CountingRenderer {
+        void beginFrame() override { g_log.push_back("draw"); }
+    } renderer;
+
+    auto* stages = new Stages;
+    stages->init();
+    stages->autorelease();
+    auto* next = new Entering;
+    next->init();
+    RefPtr<Scene> keepNext(next);
+    next->release();
+    stages->next = next;
+    headless.run(sceneWith(stages));
+    headless.step(0.0f);  // lets the set-up's autoreleased objects go first
+    g_log.clear();
+    stages->scheduleUpdate();
+    stages->schedule(&Stages::tick);
+    stages->runAction(CallFunc::create([] { g_log.push_back("action"); }));
+    headless.director().getScheduler()->performInEngineThread([] {
+        g_log.push_back("engine-thread function");
+        (new Loud)->autorelease();
+    });
+    headless.director().setRenderer(&renderer);
+    headless.step();
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"engine-thread function", "action", "update", "selector",
+                                        "scene change", "draw", "pool drained"}));
 }
 
 }  // namespace
