@@ -129,7 +129,7 @@ void SeaOtterInfo::tickStateInitStart(float dt) {
     sprite->runAction(
         engine::Sequence::create({engine::Animate::create(frames, 0.1f),
                                   engine::CallFunc::create([this] { StartAnimeEnd(); })}));
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "se%02d", game::RandomInt(4) + 2);
     if (app != nullptr) {
         app->PlayEffectAsync(name, false);
