@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
+#include "engine/core/LayerColor.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Scale9Sprite.h"
@@ -13,8 +14,10 @@
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopInput.h"
+#include "engine/platform/DesktopRunner.h"
 #include "engine/platform/EditBox.h"
 #include "engine/platform/PlatformEntry.h"
+#include "engine/services/FileUtils.h"
 #include "tests/engine/graphics/GraphicsFixture.h"
 
 using namespace engine;
@@ -388,6 +391,53 @@ TEST_F(EngineGraphicsPlatformEntry, TouchesInSurfacePixelsReachLayersInDesignPoi
     EXPECT_EQ(layer_->events[1], (Event{'b', 4, {0, 0}}));
     EXPECT_EQ(layer_->events[2], (Event{'e', 3, {160, 240}}));
     EXPECT_EQ(layer_->backKeys, 1);
+}
+
+class RedSceneApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+class EngineGraphicsDesktopRunner : public GraphicsTest {};
+
+TEST_F(EngineGraphicsDesktopRunner, WindowAndOffscreenLoopsLaunchDrawAndSaveTheFrame) {
+    struct Case {
+        bool offscreen;
+        int width, height;  // window points or off-screen pixels
+        int barWidth;       // left bar in the saved frame
+    };
+    const Case cases[] = {{true, 320, 480, 0}, {true, 640, 480, 160}, {false, 640, 480, 160}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.offscreen ? "off-screen " : "window ") << c.width);
+        Director::reset();
+        DesktopOptions options;
+        options.offscreen = c.offscreen;
+        options.frames = 3;
+        options.windowWidth = options.offscreenWidth = c.width;
+        options.windowHeight = options.offscreenHeight = c.height;
+        options.screenshotPath = resources_.path() + "shot.png";
+        RedSceneApp app;
+        ASSERT_EQ(app.run(options), 0) << SDL_GetError();
+        EXPECT_TRUE(app.isLaunched());
+        EXPECT_EQ(Director::getInstance()->getRenderer(),
+                  nullptr);  // the loop takes its renderer away
+        Texture2D* shot = Texture2D::createWithData(
+            FileUtils::getInstance()->getFileData(options.screenshotPath));
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->getPixelsWide(), c.width);
+        EXPECT_TRUE(graphics_test::isRed(shot->getPixel(c.width / 2, c.height / 2)));
+        if (c.barWidth > 0) {
+            EXPECT_EQ(shot->getPixel(c.barWidth - 1, 10).r, 0);
+            EXPECT_TRUE(graphics_test::isRed(shot->getPixel(c.barWidth, 10)));
+        }
+    }
 }
 
 }  // namespace
