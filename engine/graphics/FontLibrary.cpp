@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cctype>
+#include <cstdlib>
 
 #include "engine/services/FileUtils.h"
 
@@ -50,8 +51,12 @@ std::string matchFile(const char* pattern) {
 }  // namespace
 
 FontLibrary* FontLibrary::getInstance() {
-    if (instance == nullptr)
+    if (instance == nullptr) {
         instance = new FontLibrary();
+        // Fonts closed and fontconfig freed at exit, so that leak checkers see nothing of theirs.
+        static const bool registered = std::atexit([] { destroyInstance(); }) == 0;
+        (void)registered;
+    }
     return instance;
 }
 
