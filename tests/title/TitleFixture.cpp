@@ -1,0 +1,151 @@
+#include "tests/title/TitleFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/core/Director.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
+#include "savedata/CSettings.h"
+#include "title/TitleLayer.h"
+#include "title/TitleNodePageCollection.h"
+#include "title/TitleNodeTitle.h"
+#include "title/TitleScrollLayer.h"
+
+TestTitleApp::TestTitleApp() {
+    CreateSetting();
+    CreateTextureUpdateManager();
+}
+
+namespace {
+
+std::string AssetsDir() {
+    const char* dir = std::getenv("ST_ASSETS_DIR");
+    return dir != nullptr ? dir : "assets";
+}
+
+// The host's text table: "key<TAB>text" lines of the English strings file.
+void LoadStrings(RecordingHost& host) {
+    std::ifstream in(AssetsDir() + "/strings/en.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.empty() || line[0] == '#') {
+            continue;
+        }
+        host.strings[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+}
+
+}  // namespace
+
+TitleTest::TitleTest() {
+    LoadStrings(host_);
+    scopedHost_ = std::make_unique<ScopedHost>(&host_);
+    engine::FileUtils::getInstance()->addSearchPath(AssetsDir());
+    audio_ = engine::AudioEngine::getInstance()->useRecordingBackend();
+}
+
+TitleTest::~TitleTest() {
+    engine::Director::reset();
+    app_.reset();
+    engine::AudioEngine::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    engine::TextureCache::destroyInstance();
+    engine::FileUtils::destroyInstance();
+}
+
+void TitleTest::MakeApp() {
+    if (!app_) {
+        srand48(1);
+        app_ = std::make_unique<TestTitleApp>();
+    }
+}
+
+CSettings& TitleTest::Record() {
+    MakeApp();
+    return *app_->GetSetting();
+}
+
+TitleLayer* TitleTest::StartTitle() {
+    MakeApp();
+    engine::Scene* scene = TitleLayer::scene();
+    layer_ = static_cast<TitleLayer*>(scene->getChildByTag(TitleLayer::kTag));
+    director_.run(scene);
+    return layer_;
+}
+
+TitleScrollLayer* TitleTest::Scroller() const {
+    return layer_->GetScrollLayer();
+}
+
+TitleNodeTitle* TitleTest::TitlePage() const {
+    return static_cast<TitleNodeTitle*>(Scroller()->GetPage(0));
+}
+
+TitleNodePageCollection* TitleTest::Collection() const {
+    return static_cast<TitleNodePageCollection*>(Scroller()->GetPage(1));
+}
+
+void TitleTest::Swipe(float x0, float x1, float y) {
+    director_.touchBegin(0, x0, y);
+    const float step = x1 > x0 ? 1.0f : -1.0f;
+    for (float x = x0 + step; step > 0 ? x <= x1 : x >= x1; x += step) {
+        director_.touchMove(0, x, y);
+    }
+    director_.touchEnd(0, x1, y);
+}
+
+void TitleTest::Tap(float x, float y) {
+    director_.tap(0, x, y);
+}
+
+int TitleTest::CurrentLeaf() const {
+    if (Scroller()->GetCurrentPage() == TitlePage()) {
+        return kTitlePage;
+    }
+    return Collection()->GetPageNo();
+}
+
+int TitleTest::LitMark() const {
+    int lit = -1;
+    const auto& marks = Collection()->GetPageMarks();
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const int opacity = marks[i]->getOpacity();
+        if (opacity == 255 && lit == -1) {
+            lit = static_cast<int>(i);
+        } else if (opacity != 128) {
+            return -2;
+        }
+    }
+    return lit;
+}
+
+std::vector<std::string> TitleTest::EffectsPlayed() const {
+    std::vector<std::string> files;
+    for (const auto& call : host_.callsOf("PlayEffectAsync")) {
+        files.push_back(call.args.back());
+    }
+    return files;
+}
+
+engine::Vec2 TitleTest::ToLayer(const engine::Vec2& screenPoint) {
+    return engine::Director::getInstance()->convertToGL(screenPoint);
+}
+
+CodeTouch::CodeTouch(float x, float y) : touch_(engine::Touch::create()) {
+    touch_->retain();
+    touch_->setTouchInfo(0, x, y);
+    set_.push_back(touch_);
+}
+
+CodeTouch::~CodeTouch() {
+    touch_->release();
+}
+
+void CodeTouch::MoveTo(float x, float y) {
+    touch_->setTouchInfo(0, x, y);
+}
