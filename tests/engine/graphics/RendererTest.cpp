@@ -134,4 +134,21 @@ TEST_F(EngineGraphicsRenderer, SavesTheFrameAsPng) {
     EXPECT_EQ(saved->getPixel(100, 100), Color4B(10, 200, 30, 255));
 }
 
+TEST_F(EngineGraphicsRenderer, TextureOutlivesTheRendererThatDrewIt) {
+    Texture2D* green = solid(4, 4, Color4B{0, 255, 0, 255});
+    green->retain();
+    for (int round = 0; round < 2; ++round) {
+        auto r = SdlRenderer::createOffscreen(320, 480);
+        r->beginFrame();
+        r->drawQuad(AffineTransform::identity(), quadOf(green, Rect(0, 0, 8, 8)));
+        r->endFrame();
+        EXPECT_EQ(r->readPixel(4, 475), Color4B(0, 255, 0, 255));
+    }  // each renderer takes its SDL textures with it; the next one makes its own
+    renderer_->beginFrame();
+    renderer_->drawQuad(AffineTransform::identity(), quadOf(green, Rect(0, 0, 8, 8)));
+    renderer_->endFrame();
+    EXPECT_EQ(at(*renderer_, 4, 4), Color4B(0, 255, 0, 255));
+    green->release();
+}
+
 }  // namespace
