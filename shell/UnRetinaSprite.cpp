@@ -39,19 +39,17 @@ UnRetinaSprite* UnRetinaSprite::createWithTexture(engine::Texture2D* texture,
 }
 
 bool UnRetinaSprite::initWithTexture(engine::Texture2D* texture, const Rect& pixelRect) {
-    rectInPoints_ = true;
-    const bool ok =
-        engine::Sprite::initWithTexture(texture, Scaled(pixelRect, 1.0f / contentScale_));
-    rectInPoints_ = false;
-    if (ok) {
-        setScale(1.0f);
+    // The engine sprite's init sets the rectangle without the virtual setter, so it is divided
+    // once, here.
+    if (!engine::Sprite::initWithTexture(texture, Scaled(pixelRect, 1.0f / contentScale_))) {
+        return false;
     }
-    return ok;
+    setScale(1.0f);
+    return true;
 }
 
 void UnRetinaSprite::setTextureRect(const Rect& pixelRect) {
-    engine::Sprite::setTextureRect(rectInPoints_ ? pixelRect
-                                                 : Scaled(pixelRect, 1.0f / contentScale_));
+    engine::Sprite::setTextureRect(Scaled(pixelRect, 1.0f / contentScale_));
 }
 
 Rect UnRetinaSprite::getTextureRect() const {

@@ -44,7 +44,4 @@ protected:
 
 private:
     float contentScale_;
-    // Set while the engine sprite's init runs, which may pass the already divided rectangle to
-    // setTextureRect: it must not be divided twice.
-    bool rectInPoints_ = false;
 };

@@ -1,0 +1,95 @@
+// GameApp's background and foreground handlers, and the JNI entry points' application side.
+
+#include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "savedata/CSettings.h"
+#include "shell/GameAppJni.h"
+#include "shell/LaunchLayer.h"
+#include "shell/TextureUpdateManager.h"
+#include "shell/jni/JniHooks.h"
+#include "tests/shell/app/ShellAppFixture.h"
+
+namespace shell_app_test {
+namespace {
+
+using ShellAppLifecycle = ShellAppTest;
+
+TEST_F(ShellAppLifecycle, BackgroundWithoutMusicStartsNoneOnReturn) {
+    GameApp& app = Launch();
+    app.PlayEffect("se01", true);
+    audio_->clearCalls();
+
+    app.enterBackground();
+    EXPECT_EQ(audio_->count("stopAllEffects"), 1u);
+    EXPECT_TRUE(audio_->loopingEffects().empty());
+    EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
+    EXPECT_EQ(audio_->count("pauseMusic"), 0u);
+
+    app.enterForeground();
+    EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
+    EXPECT_EQ(audio_->count("resumeMusic"), 0u);
+    EXPECT_EQ(audio_->count("playMusic"), 0u);
+    EXPECT_FALSE(audio_->isMusicPlaying());
+    EXPECT_TRUE(app.GetTextureUpdateManager()->IsUpdatePending());
+}
+
+TEST_F(ShellAppLifecycle, MusicPlayingWhenLeavingResumesWithoutAskingTheSettingAgain) {
+    GameApp& app = Launch();
+    app.PlayBackgroundMusic("bgm1", true);
+    ASSERT_TRUE(audio_->isMusicPlaying());
+
+    app.enterBackground();
+    EXPECT_TRUE(audio_->isMusicPaused());
+    // Turned off while away: the track that was playing still comes back.
+    app.GetSetting()->settingMusic = false;
+    app.enterForeground();
+    EXPECT_TRUE(audio_->isMusicPlaying());
+
+    // Paused by the game before leaving: not playing, so it stays paused.
+    app.PauseBackgroundMusic(true);
+    app.enterBackground();
+    app.enterForeground();
+    EXPECT_TRUE(audio_->isMusicPaused());
+}
+
+TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCalls) {
+    InstallGameAppJniHooks();
+    JniHooks& hooks = GetJniHooks();
+    ASSERT_TRUE(hooks.rendererStart);
+
+    hooks.rendererStart(640, 960);
+    GameApp* app = JniGameApp();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(GameApp::GetInstance(), app);
+    EXPECT_TRUE(app->isLaunched());
+    EXPECT_NE(app->GetSetting(), nullptr);
+    engine::Scene* launch = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(launch, nullptr);
+
+    int posted = 0;
+    engine::NotificationCenter::getInstance().addObserver(this, engine::kEventComeToForeground,
+                                                          [&](engine::Ref*) { ++posted; });
+    hooks.rendererStart(640, 960);
+    EXPECT_EQ(JniGameApp(), app);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), launch);
+    EXPECT_EQ(posted, 1);
+
+    // Frames, pause and resume reach the app; the host's exit ends the director.
+    hooks.renderFrame();
+    hooks.pause();
+    EXPECT_FALSE(engine::Director::getInstance()->isAnimating());
+    hooks.resume();
+    EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
+    EXPECT_TRUE(hooks.backKey());
+    EXPECT_EQ(host_.callsOf("ShowQuitMessageBox").size(), 1u);
+    hooks.exitDirector();
+    EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+
+    engine::NotificationCenter::getInstance().removeAllObservers(this);
+    engine::Director::reset();
+    ResetJniGameAppForTests();
+    hooks = JniHooks{};
+}
+
+}  // namespace
+}  // namespace shell_app_test
