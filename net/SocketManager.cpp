@@ -1,0 +1,61 @@
+#include "net/SocketManager.h"
+
+#include "net/CPacketAvatarSetSupportItem.h"
+#include "net/CPacketGameReqSupport.h"
+#include "net/CPacketGameResSupport.h"
+#include "net/SocketManagerImpl.h"
+#include "savedata/CSettings.h"
+
+SocketManager* SocketManager::create(CSettings* record) {
+    return new SocketManager(record);
+}
+
+void SocketManager::ReqSupport(SocketManagerDelegate* delegate, const char* friendID) {
+    auto* p = new CPacketGameReqSupport();
+    p->Create(settings_->avatarInfo.accountID.c_str(), friendID);
+    AddSendQuePacket(p, delegate);
+}
+
+void SocketManager::SetSupportItem(int item) {
+    if (!IsEnableConnect()) {
+        return;
+    }
+    auto* p = new CPacketAvatarSetSupportItem();
+    p->Create(settings_->avatarInfo.accountID.c_str(), item);
+    // Straight into the hand, past the queue: a request waiting for its answer is dropped and its
+    // connection closed by the new one.
+    delete currentPacket_;
+    currentPacket_ = p;
+    Connect(ServerHost(), ServerPort());
+    connecting_ = 1;
+}
+
+void SocketManager::OnRecvGame(unsigned char* packet, long length, int type) {
+    if (type == 2) {
+        OnRecvGameResSupport(packet, length);
+    }
+}
+
+void SocketManager::OnRecvGameResSupport(unsigned char* packet, long length) {
+    CPacketGameResSupport res;
+    if (!res.SetPacket(packet, static_cast<size_t>(length))) {
+        return;
+    }
+    for (const GameResSupport& r : res.GetGameResSupport()) {
+        if (settings_->IsRankingFriendID(r.friendID)) {
+            continue;
+        }
+        SupportInfo s;
+        s.avatarType = r.avatarType;
+        s.score = r.score;
+        s.item = r.item;
+        s.friendID = r.friendID;
+        s.nickName = r.nickName;
+        settings_->supportInfo.push_back(std::move(s));
+    }
+    settings_->Save();
+    if (SocketManagerDelegate* d = GetDelegate(PacketCommandGame, 1)) {
+        d->OnRecvGameResSupport(res.GetNickname(), res.GetAvatarType());
+    }
+    AnswerHandled();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "net/CLockUtil.h"
+#include "net/CPacketBase.h"
+#include "net/SocketManagerDelegate.h"
+
+class CSettings;
+class PacketQueInfo;
+class SocketManagerImpl;
+
+// Runs the game's requests to the game server one at a time: each is queued, gets a fresh
+// connection, is written once the server's greeting arrives, and its answer is stored in the
+// player record and passed to the delegate that asked. The receive thread only queues whole
+// packets; the frame update (registered with the engine scheduler) handles them, so the record and
+// the delegates are only touched on the engine thread.
+class SocketManagerBase : public engine::Ref {
+public:
+    ~SocketManagerBase() override;
+
+    // ---- requests (engine thread) ----
+    void MakeNewAccount();
+    void SendAvatarInfo();
+    void ReqCheckFriendID(const char* friendID, SocketManagerDelegate* delegate);
+    void AvatarReqInfo(const std::vector<std::string>& friendIDs, SocketManagerDelegate* delegate);
+    void ReqRanking(SocketManagerDelegate* delegate);
+    void SendScore(int score);
+    void SendAppIconClick(int screenType, int appNo);
+
+    bool IsStateIdle() const { return connecting_.load() == 0; }
+    // Online (host bridge) and idle.
+    bool IsEnableConnect() const;
+    // The delegate hears nothing more; its requests not yet started are dropped.
+    void Cancel(SocketManagerDelegate* delegate);
+    // Drops every delegate, every queued request and the request in hand.
+    void CancelAll();
+
+    // The frame update: handles what arrived, writes the request once greeted, closes a finished
+    // connection and starts the next request.
+    void tick(float dt);
+
+    // Number of the current connection; reports tagged with another are ignored.
+    uint64_t GetConnectionGeneration() const;
+
+    // ---- from the receive thread (through SocketManagerImpl) ----
+    void PostPacket(uint64_t generation, const unsigned char* data, long length);
+    void PostDisconnect(uint64_t generation);
+
+    // The game server's address: the host bridge's "GameServerHost" and "GameServerPort"
+    // settings (defaults 127.0.0.1 and 10002).
+    static std::string ServerHost();
+    static int ServerPort();
+
+protected:
+    // record: the player record (not owned).
+    explicit SocketManagerBase(CSettings* record);
+
+    virtual void OnRecv(unsigned char* packet, long length);
+    virtual void OnRecvScore(unsigned char* packet, long length, int type);
+    virtual void OnRecvGame(unsigned char* packet, long length, int type);
+    void OnRecvSystem(unsigned char* packet, long length, int type);
+    void OnRecvAvatar(unsigned char* packet, long length, int type);
+    void OnDisconnect();
+
+    void AddSendQuePacket(CPacketBase* packet, SocketManagerDelegate* delegate);
+    void SendQuePacket();
+    void SendPacket(CPacketBase* packet);
+    void AddDelegate(SocketManagerDelegate* delegate, uint32_t command, uint32_t type);
+    SocketManagerDelegate* GetDelegate(uint32_t command, uint32_t type);
+    void Connect(const std::string& host, int port);
+    void Disconnect();
+    // A reply was handled: the connection may close.
+    void AnswerHandled();
+
+    CSettings* settings_;
+    SocketManagerImpl* impl_;
+    CPacketBase* currentPacket_ = nullptr;
+    std::map<SocketManagerDelegate*, int32_t> delegateMap_;
+    std::list<PacketQueInfo*> packetQueue_;
+    CLockUtil* lock_;
+    std::atomic<int32_t> connecting_{0};
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> done_{false};
+
+private:
+    struct Received {
+        uint64_t generation;
+        bool disconnect;
+        std::vector<unsigned char> packet;
+    };
+    void HandleReceived();
+
+    std::mutex inboxMutex_;
+    std::deque<Received> inbox_;
+};

@@ -1,0 +1,320 @@
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/services/UserDefault.h"
+#include "net/CPacketAvatarSetSupportItem.h"
+#include "net/CPacketScoreResRanking.h"
+#include "net/CSockClient.h"
+#include "net/CSockClientImpl.h"
+#include "net/SocketManager.h"
+#include "savedata/CSettings.h"
+#include "server/AccountStore.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/ReferenceServer.h"
+#include "tests/support/ScriptedPeer.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+struct Recorder : SocketManagerDelegate {
+    std::vector<std::string> calls;
+    int checkResult = 99;
+    bool checkNickNull = false;
+    std::string checkNick;
+    std::vector<AvatarResInfo> infos;
+    std::string supportNick;
+    int supportType = -1;
+
+    void OnRecvSystemResCheckFriendID(int result, const char* nickName) override {
+        calls.push_back("check");
+        checkResult = result;
+        checkNickNull = nickName == nullptr;
+        checkNick = nickName ? nickName : "";
+    }
+    void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) override {
+        calls.push_back("info");
+        infos = *records;
+    }
+    void OnRecvGameResSupport(const char* nickName, int avatarType) override {
+        calls.push_back("support");
+        supportNick = nickName ? nickName : "";
+        supportType = avatarType;
+    }
+    void OnRecvScoreResRanking() override { calls.push_back("ranking"); }
+};
+
+class NetSocketManager : public ::testing::Test {
+protected:
+    NetSocketManager() {
+        engine::UserDefault::destroyInstance();
+        engine::Director::reset();
+        engine::Director::getInstance()->startAnimation();
+        host.settings["GameServerHost"] = "127.0.0.1";
+        host.settings["GameServerPort"] = std::to_string(server.Port());
+        record.Load();
+        CSockClient::SetIdlePassLimit(CSockClientImpl::kDefaultIdlePassLimit);
+    }
+    ~NetSocketManager() override {
+        if (manager) {
+            manager->release();
+        }
+        engine::Director::reset();
+        engine::UserDefault::destroyInstance();
+        CSockClient::SetIdlePassLimit(CSockClientImpl::kDefaultIdlePassLimit);
+    }
+
+    // Steps the engine frame by frame until the condition holds (or 10 s of waiting for the
+    // network have passed).
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            engine::Director::getInstance()->step(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the network's time
+        }
+        return true;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            engine::Director::getInstance()->step(1.0f / 60);
+        }
+    }
+    SocketManager* Manager() {
+        if (!manager) {
+            manager = SocketManager::create(&record);
+        }
+        return manager;
+    }
+    // An account made through the manager.
+    void MakeAccount() {
+        Manager()->MakeNewAccount();
+        ASSERT_TRUE(StepUntil([&] { return !record.avatarInfo.accountID.empty(); }));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    }
+
+    ReferenceServer server;
+    testing_support::TempWritableFolders folders;
+    RecordingHost host;
+    ScopedHost installed{&host};
+    CSettings record;
+    SocketManager* manager = nullptr;
+};
+
+TEST_F(NetSocketManager, AccountThenTheAvatarInfoThatWaitedForIt) {
+    record.avatarInfo.nickName = "Otter";
+    record.avatarInfo.type = 17;
+    Manager()->SendAvatarInfo();  // no account yet: only remembered
+    EXPECT_TRUE(record.avatarInfoUnsent);
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    MakeAccount();
+    EXPECT_EQ(record.avatarInfo.accountID.size(), 32u);
+    EXPECT_EQ(record.avatarInfo.friendID.size(), 8u);
+    EXPECT_FALSE(record.avatarInfoUnsent);
+
+    // The avatar info went on its own connection right after: the server knows the nickname.
+    Recorder r;
+    ASSERT_TRUE(StepUntil([&] {
+        if (Manager()->IsStateIdle() && r.calls.empty()) {
+            Manager()->ReqCheckFriendID(record.avatarInfo.friendID.c_str(), &r);
+        }
+        return !r.calls.empty();
+    }));
+    EXPECT_EQ(r.checkResult, 1);
+    EXPECT_EQ(r.checkNick, "Otter");
+
+    // The account is saved in the record.
+    engine::UserDefault::destroyInstance();
+    CSettings reloaded;
+    reloaded.Load();
+    EXPECT_EQ(reloaded.avatarInfo.accountID, record.avatarInfo.accountID);
+
+    // With an account, MakeNewAccount does nothing.
+    const std::string account = record.avatarInfo.accountID;
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    Manager()->MakeNewAccount();
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    EXPECT_EQ(record.avatarInfo.accountID, account);
+}
+
+TEST_F(NetSocketManager, QueuedRequestsRunInOrderAndFillTheRecord) {
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+        ASSERT_TRUE(store.Import({{"acc-a", "AAAAAAAA", "Ann", 3, 1, 5000},
+                                  {"acc-b", "BBBBBBBB", "Bob", 4, 2, 4000},
+                                  {"acc-c", "CCCCCCCC", "Cid", 5, 3, 3000}}));
+    }
+    MakeAccount();
+    record.avatarInfo.nickName = "Local";
+    record.avatarInfo.rankingFriendIDs = {"BBBBBBBB"};
+    Manager()->SendScore(4500);
+    Recorder r;
+    Manager()->ReqRanking(&r);
+    Manager()->AvatarReqInfo({"CCCCCCCC", "AAAAAAAA"}, &r);
+    for (int i = 0; i < 3; ++i) {
+        Manager()->ReqSupport(&r, "AAAAAAAA");
+    }
+    ASSERT_TRUE(StepUntil([&] { return r.calls.size() == 5; }));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{"ranking", "info", "support", "support", "support"}));
+
+    // Ranking: Ann, the player (the score was sent first), Bob; the own row has the local name.
+    ASSERT_GE(record.scoreRankingInfo.size(), 3u);
+    EXPECT_EQ(record.scoreRankingInfo[0].friendID, "AAAAAAAA");
+    EXPECT_EQ(record.scoreRankingInfo[1].friendID, record.avatarInfo.friendID);
+    EXPECT_EQ(record.scoreRankingInfo[1].nickName, "Local");
+    EXPECT_EQ(record.scoreRankingInfo[1].rank, 2);
+    EXPECT_EQ(record.scoreRankingInfo[2].nickName, "Bob");
+
+    ASSERT_EQ(r.infos.size(), 2u);
+    EXPECT_EQ(r.infos[0].nickName, "Cid");
+    EXPECT_EQ(r.supportNick, "Ann");
+    EXPECT_EQ(r.supportType, 3);
+    // Supporters on the ranking-friend list are never stored; the list grows with each answer.
+    EXPECT_FALSE(record.supportInfo.empty());
+    for (const SupportInfo& s : record.supportInfo) {
+        EXPECT_NE(s.friendID, "BBBBBBBB");
+        EXPECT_NE(s.friendID, record.avatarInfo.friendID);
+    }
+    EXPECT_EQ(record.supportInfo.size(), 6u);  // Ann and Cid, three times
+}
+
+TEST_F(NetSocketManager, CancelledDelegatesHearNothing) {
+    Recorder first, second;
+    Manager()->ReqRanking(&first);
+    Manager()->ReqRanking(&second);
+    Manager()->Cancel(&second);  // queued, not yet started: never sent
+    Manager()->Cancel(&first);   // already in hand: its answer is stored, no callback
+    record.scoreRankingInfo.push_back({});
+    // The (empty) ranking answer still replaces the stored one.
+    ASSERT_TRUE(StepUntil([&] { return record.scoreRankingInfo.empty(); }));
+    Frames(30);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_TRUE(second.calls.empty());
+}
+
+TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) {
+    CSockClient::SetIdlePassLimit(100);
+    ScriptedPeer closed;
+    closed.CloseListener();
+    host.settings["GameServerPort"] = std::to_string(closed.Port());
+    Recorder r;
+    Manager()->ReqCheckFriendID("ABCDEFGH", &r);
+    ASSERT_TRUE(StepUntil([&] { return !r.calls.empty(); }));
+    Frames(30);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"check"}));
+    EXPECT_EQ(r.checkResult, -1);
+    EXPECT_TRUE(r.checkNickNull);
+
+    host.settings["GameServerPort"] = std::to_string(server.Port());
+    Recorder next;
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    Manager()->ReqRanking(&next);
+    ASSERT_TRUE(StepUntil([&] { return !next.calls.empty(); }));
+}
+
+TEST_F(NetSocketManager, RequestsThatNeedAConnectionOrAnAccount) {
+    // No account: the icon click is not sent.
+    Manager()->SendAppIconClick(0, 3);
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    // Offline: the friend check and the account request do nothing at all.
+    host.online = false;
+    Recorder r;
+    Manager()->ReqCheckFriendID("ABCDEFGH", &r);
+    Manager()->MakeNewAccount();
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    Frames(30);
+    EXPECT_TRUE(r.calls.empty());
+}
+
+// A report from a connection that was already closed must not end the next request.
+TEST_F(NetSocketManager, StaleDisconnectDoesNotEndTheNextRequest) {
+    ScriptedPeer peer;
+    host.settings["GameServerPort"] = std::to_string(peer.Port());
+    Recorder a, b;
+    Manager()->ReqRanking(&a);
+    Manager()->ReqRanking(&b);
+    CPacketScoreResRanking empty;
+    empty.Create();
+    const Bytes answer(empty.GetData(), empty.GetData() + empty.GetDataSize());
+
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // request written
+    const uint64_t first = Manager()->GetConnectionGeneration();
+    ASSERT_TRUE(peer.ReadPacket().has_value());
+    ASSERT_TRUE(peer.SendPacket(answer));
+    ASSERT_TRUE(StepUntil([&] { return a.calls.size() == 1; }));
+    ASSERT_TRUE(peer.Accept());  // the second request's connection
+    ASSERT_TRUE(StepUntil([&] { return Manager()->GetConnectionGeneration() != first; }));
+    Manager()->PostDisconnect(first);
+    Frames(3);
+    ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // written
+    ASSERT_TRUE(peer.ReadPacket().has_value());
+    ASSERT_TRUE(peer.SendPacket(answer));
+    ASSERT_TRUE(StepUntil([&] { return b.calls.size() == 1; }));
+}
+
+TEST_F(NetSocketManager, SupportItemTakesThePlaceOfAWaitingRequest) {
+    ScriptedPeer peer;
+    host.settings["GameServerPort"] = std::to_string(peer.Port());
+    record.avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
+    Recorder r;
+    Manager()->ReqRanking(&r);
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    ASSERT_TRUE(peer.ReadPacket().has_value());  // the ranking request, left unanswered
+    Manager()->SetSupportItem(3);
+    EXPECT_FALSE(Manager()->IsStateIdle());
+    ASSERT_TRUE(peer.Accept());
+    ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // written
+    const auto sent = peer.ReadPacket();
+    ASSERT_TRUE(sent.has_value());
+    CPacketAvatarSetSupportItem item;
+    ASSERT_TRUE(item.SetPacket(sent->data(), sent->size()));
+    EXPECT_EQ(item.GetCommand(), 2u);
+    EXPECT_EQ(item.GetSupportItem(), 3);
+    peer.CloseConnection();
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    Frames(10);
+    EXPECT_TRUE(r.calls.empty());  // the replaced ranking answer never comes
+}
+
+TEST_F(NetSocketManager, ReleasedManagerFinishesItsWorkThenUnschedulesItself) {
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    Recorder r;
+    SocketManager* m = SocketManager::create(&record);
+    const SocketManager* seen = m;
+    m->ReqRanking(&r);
+    m->release();  // the creator lets go; the scheduler still holds it
+    EXPECT_TRUE(
+        scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&SocketManagerBase::tick), seen));
+    ASSERT_TRUE(StepUntil([&] { return r.calls.size() == 1; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return !scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&SocketManagerBase::tick),
+                                       seen);
+    }));
+    // A manager its creator still holds keeps ticking.
+    Frames(5);
+    EXPECT_TRUE(scheduler->isScheduled(static_cast<engine::SEL_SCHEDULE>(&SocketManagerBase::tick),
+                                       Manager()));
+}
+
+}  // namespace
