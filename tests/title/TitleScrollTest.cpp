@@ -250,7 +250,7 @@ TEST_F(TitleScroll, WaitsForTheBannerOnTheDoubledClock) {
     director_.step(0.125f);
     EXPECT_EQ(Scroller()->GetState(), TitleScrollLayer::StateIdle);
     // Without a banner layer in this build, nothing was asked of the host's banner.
-    EXPECT_TRUE(HostCalls("ShowAdBanner").empty());
+    EXPECT_TRUE(HostCalls("showAdBanner").empty());
 }
 
 TEST_F(TitleScroll, LeavingAndReenteringFromTheLeftShowsTheFirstPage) {
