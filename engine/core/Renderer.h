@@ -34,6 +34,10 @@ public:
 
     // A part of a texture (sprites, nine-slice pieces, label text).
     virtual void drawQuad(const AffineTransform& nodeToWorld, const TexturedQuad& quad) = 0;
+
+    // Output pixels per design point (the letterbox scale): labels render their text at it so that
+    // it stays sharp in a large window.
+    virtual float getPixelsPerPoint() const { return 1.0f; }
 };
 
 }  // namespace engine

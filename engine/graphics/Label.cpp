@@ -1,5 +1,7 @@
 #include "engine/graphics/Label.h"
 
+#include <cmath>
+
 #include "engine/core/Renderer.h"
 #include "engine/graphics/Texture2D.h"
 
@@ -67,16 +69,23 @@ void Label::setVerticalAlignment(VerticalTextAlignment alignment) {
     render();
 }
 
-void Label::render() {
-    // Rendered at the content scale factor so that the text is sharp in pixels; sizes in points.
-    const float k = Texture2D::contentScaleFactor();
+TextStyle Label::styleAt(float scale) const {
     TextStyle pixels = style_;
-    pixels.fontSize = style_.fontSize * k;
-    pixels.box = Size(style_.box.width * k, style_.box.height * k);
-    RenderedText rendered = renderText(text_, pixels);
+    pixels.fontSize = style_.fontSize * scale;
+    pixels.box = Size(style_.box.width * scale, style_.box.height * scale);
+    return pixels;
+}
+
+void Label::render() {
+    // Rendered at the content scale factor; sizes in points. The content size comes from this
+    // rendering alone, so layout never depends on the window.
+    const float k = Texture2D::contentScaleFactor();
+    RenderedText rendered = renderText(text_, styleAt(k));
     usedFallback_ = rendered.usedFallback;
     texture_ =
         rendered.surface != nullptr ? Texture2D::createWithSurface(rendered.surface) : nullptr;
+    sharp_ = nullptr;
+    sharpScale_ = 0;
     if (texture_) {
         Size size = texture_->getContentSize();
         if (style_.box.width > 0 && style_.box.height > 0)
@@ -90,10 +99,24 @@ void Label::render() {
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
     if (!texture_)
         return;
+    const float k = Texture2D::contentScaleFactor();
+    const float wanted = k * renderer.getPixelsPerPoint();
+    Texture2D* shown = texture_.get();
+    if (std::fabs(wanted - k) > 0.01f * k) {
+        // A cache of the pixels, not a change of the label: the text, its size and layout stay.
+        if (!sharp_ || sharpScale_ != wanted) {
+            RenderedText rendered = renderText(text_, styleAt(wanted));
+            sharp_ = rendered.surface != nullptr ? Texture2D::createWithSurface(rendered.surface)
+                                                 : nullptr;
+            sharpScale_ = wanted;
+        }
+        if (sharp_)
+            shown = sharp_.get();
+    }
     TexturedQuad quad;
-    quad.texture = texture_.get();
-    quad.source = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
-                       static_cast<float>(texture_->getPixelsHigh()));
+    quad.texture = shown;
+    quad.source = Rect(0, 0, static_cast<float>(shown->getPixelsWide()),
+                       static_cast<float>(shown->getPixelsHigh()));
     quad.destination = Rect(Vec2(0, 0), getContentSize());
     quad.color = Color4B(getColor(), getOpacity());
     renderer.drawQuad(nodeToWorld, quad);

@@ -52,10 +52,14 @@ protected:
 
 private:
     void render();
+    TextStyle styleAt(float pixelsPerPoint) const;
 
     std::string text_;
     TextStyle style_;
     RefPtr<Texture2D> texture_;
+    // The same text rendered for the output's pixel density when it differs (a large window).
+    RefPtr<Texture2D> sharp_;
+    float sharpScale_ = 0;
     bool usedFallback_ = false;
 };
 

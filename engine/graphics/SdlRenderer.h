@@ -38,6 +38,7 @@ public:
     void drawSolidRect(const AffineTransform& nodeToWorld, Size size, Color4B color,
                        BlendFunc blend) override;
     void drawQuad(const AffineTransform& nodeToWorld, const TexturedQuad& quad) override;
+    float getPixelsPerPoint() const override { return letterbox_.scale; }
 
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     bool isOffscreen() const { return target_ != nullptr; }

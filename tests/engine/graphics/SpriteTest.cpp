@@ -249,6 +249,41 @@ TEST_F(EngineGraphicsSprite, LabelTextChangesAtAnyTime) {
     EXPECT_GT(label->getContentSize().height, small.height * 1.5f);
 }
 
+// Records the quads drawn, at a chosen pixel density.
+class RecordingRenderer : public Renderer {
+public:
+    explicit RecordingRenderer(float density) : density_(density) {}
+    void beginFrame() override {}
+    void endFrame() override {}
+    void drawSolidRect(const AffineTransform&, Size, Color4B, BlendFunc) override {}
+    void drawQuad(const AffineTransform&, const TexturedQuad& q) override { quads.push_back(q); }
+    float getPixelsPerPoint() const override { return density_; }
+    std::vector<TexturedQuad> quads;
+
+private:
+    float density_;
+};
+
+TEST_F(EngineGraphicsSprite, LabelTextStaysSharpInALargeWindowWithTheSameLayout) {
+    Label* label = Label::create("Sharp text", "Arial", 16, Size(120, 30), TextAlignment::Center);
+    Label* free = Label::create("Sharp text", "Arial", 16);
+    for (Label* l : {label, free}) {
+        SCOPED_TRACE(l == label ? "boxed" : "free");
+        const Size size = l->getContentSize();
+        RecordingRenderer normal(1);
+        RecordingRenderer large(2.5f);
+        l->visit(normal, AffineTransform::identity());
+        l->visit(large, AffineTransform::identity());
+        ASSERT_EQ(normal.quads.size(), 1u);
+        ASSERT_EQ(large.quads.size(), 1u);
+        EXPECT_EQ(normal.quads[0].texture->getPixelsWide(), static_cast<int>(size.width));
+        EXPECT_NEAR(large.quads[0].texture->getPixelsWide(), size.width * 2.5f, 4);
+        EXPECT_NEAR(large.quads[0].texture->getPixelsHigh(), size.height * 2.5f, 4);
+        EXPECT_EQ(large.quads[0].destination, normal.quads[0].destination);  // same place and size
+        EXPECT_EQ(l->getContentSize(), size);
+    }
+}
+
 // A sprite that takes its rectangles in image pixels and presents its scale without the content
 // scale factor k, as the game's pixel-sized sprites do through the virtual seams.
 class PixelSprite : public Sprite {
