@@ -1,0 +1,121 @@
+// scallop-toss: the game on the desktop. The desktop host plays the Java activity's part (texts,
+// connection switch, folders, save copy, links); the engine's desktop loop runs the window.
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/DesktopHost.h"
+#include "app/DesktopHostOptions.h"
+#include "engine/core/Director.h"
+#include "engine/platform/DesktopRunner.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "shell/GameApp.h"
+#include "shell/Native.h"
+
+namespace {
+
+// The quit question of the back key (Escape): a small dialog over the window.
+bool AskQuit() {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+    };
+    const SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_INFORMATION, nullptr, "Scallop Toss", "Quit the game?",
+        SDL_arraysize(buttons),     buttons, nullptr};
+    int chosen = 1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        return true;  // no dialog possible: the key itself was the answer
+    }
+    return chosen == 1;
+}
+
+void InstallSound(DesktopHost& host) {
+    host.playEffect = [](bool loop, const std::string& file) {
+        engine::AudioEngine::getInstance()->playEffect(file, loop);
+    };
+    host.playMusic = [](const std::string& file) {
+        engine::AudioEngine::getInstance()->playBackgroundMusic(file, true);
+    };
+    host.loadAndPauseMusic = [](const std::string& file) {
+        engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+        const float volume = audio->getBackgroundMusicVolume();
+        audio->setBackgroundMusicVolume(0.0f);
+        audio->playBackgroundMusic(file, true);
+        audio->pauseBackgroundMusic();
+        audio->setBackgroundMusicVolume(volume);
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Scallop Toss: flick scallops at sea otters."};
+    DesktopHostOptions hostOptions;
+    AddDesktopHostOptions(cli, hostOptions);
+    std::string assets = ST_ASSETS_DIR;
+    cli.add_option("--assets", assets, "Folder of the pictures, sounds and texts")
+        ->check(CLI::ExistingDirectory)
+        ->capture_default_str();
+    std::string screenshot;
+    cli.add_option("--screenshot", screenshot,
+                   "Run --frames frames off-screen, save the last one as PNG here, and exit");
+    int frames = 0;
+    cli.add_option("--frames", frames, "Frames to run (with --screenshot: default 60)")
+        ->check(CLI::PositiveNumber);
+    std::string start = "launch";
+    cli.add_option("--start", start, "First screen")
+        ->check(CLI::IsMember({"launch"}))
+        ->capture_default_str();
+    std::optional<long> seed;
+    cli.add_option("--seed", seed, "Seed of the random generator (default: the time)");
+    int width = 320;
+    int height = 480;
+    cli.add_option("--width", width, "Window width in points")->check(CLI::Range(64, 4096));
+    cli.add_option("--height", height, "Window height in points")->check(CLI::Range(64, 4096));
+    CLI11_PARSE(cli, argc, argv);
+
+    hostOptions.assetsDir = assets;
+    DesktopHost host(hostOptions);
+    std::string error;
+    if (!host.prepare(&error)) {
+        std::fprintf(stderr, "scallop-toss: %s\n", error.c_str());
+        return 1;
+    }
+    const bool offscreen = !screenshot.empty();
+    if (!offscreen) {
+        host.askQuit = AskQuit;
+    }
+    host.quit = [] { engine::Director::getInstance()->end(); };
+    InstallSound(host);
+    InstallHost(&host);
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->addSearchPath(assets);
+    files->setWritablePath(host.dataDir() + "/");
+
+    engine::DesktopOptions options;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    options.offscreen = offscreen;
+    options.frames = offscreen && frames == 0 ? 60 : frames;
+    options.screenshotPath = screenshot;
+
+    int code = 0;
+    {
+        GameApp app;
+        app.SetRandomSeed(seed);
+        code = app.run(options);
+        // Scenes go while the application they reach into still exists.
+        engine::Director::getInstance()->end();
+    }
+    engine::AudioEngine::destroyInstance();
+    InstallHost(nullptr);
+    return code;
+}
