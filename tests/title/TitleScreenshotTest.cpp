@@ -1,0 +1,102 @@
+// Every title page drawn with the off-screen renderer and saved as PNG (for looking at), with a
+// few checks of what the frames show.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/graphics/SdlRenderer.h"
+#include "savedata/CSettings.h"
+#include "tests/title/TitleFixture.h"
+#include "title/TitleNodePageCollection.h"
+
+using engine::Color4B;
+
+class TitleScreenshot : public TitleTest {
+protected:
+    void SetUp() override {
+        renderer_ = engine::SdlRenderer::createOffscreen(320, 480);
+        ASSERT_NE(renderer_, nullptr);
+        engine::Director::getInstance()->setRenderer(renderer_.get());
+        std::filesystem::create_directories(ST_TITLE_SCREENSHOT_DIR);
+    }
+    void TearDown() override {
+        engine::Director::reset();  // the scene goes before the renderer
+        renderer_.reset();
+    }
+    // Draws one more frame and saves it as <name>.png.
+    void Save(const std::string& name) {
+        director_.step(kFrame);
+        const std::string path = std::string(ST_TITLE_SCREENSHOT_DIR) + "/" + name + ".png";
+        ASSERT_TRUE(renderer_->saveFrame(path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+    // A record with something on every page.
+    void FillRecord() {
+        CSettings& r = Record();
+        r.playCount = 23;
+        r.highScore = 3456;
+        r.scallopCount = 8123;
+        r.getRank[0] = 4;
+        r.getRank[1] = 2;
+        r.getRank[3] = 1;
+        r.avatarInfo.nickName = "Kelp";
+        const char* names[] = {"Marina", "Kelp", "", "Shelly", "Otto"};
+        for (int i = 0; i < 5; ++i) {
+            HistoryInfo entry;
+            entry.avatarType = 7 * i + 2;
+            entry.supportItem = i;
+            entry.score = 800 + 650 * i;
+            entry.nickName = names[i];
+            r.historyInfo.push_back(entry);
+        }
+    }
+    // Mean brightness of a screen rectangle.
+    double Brightness(int x0, int y0, int x1, int y1) const {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const Color4B c = renderer_->readPixel(x, y);
+                sum += (c.r + c.g + c.b) / 3.0;
+            }
+        }
+        return sum / ((x1 - x0) * (y1 - y0));
+    }
+
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+};
+
+TEST_F(TitleScreenshot, EveryPage) {
+    FillRecord();
+    StartTitle();
+    Settle();
+    Save("title_page");
+    const double titleBackground = Brightness(0, 440, 40, 480);
+
+    const char* pages[] = {"status_page", "log_page", "rank_page", "achievement_page"};
+    for (int i = 0; i < 4; ++i) {
+        Tap(304, 240);  // right arrow
+        Settle();
+        ASSERT_EQ(CurrentLeaf(), i);
+        Save(pages[i]);
+        // Off the title page the background is drawn at half brightness.
+        EXPECT_LT(Brightness(0, 440, 40, 480), titleBackground * 0.7) << pages[i];
+        // The lit page mark is brighter than its neighbour.
+        const int lit = 136 + 16 * i;
+        const int dim = i == 0 ? 152 : 136;
+        EXPECT_GT(Brightness(lit - 3, 415, lit + 3, 421), Brightness(dim - 3, 415, dim + 3, 421));
+    }
+}
+
+TEST_F(TitleScreenshot, MidSwipe) {
+    FillRecord();
+    StartTitle();
+    Settle();
+    director_.touchBegin(0, 250, 240);
+    for (int x = 249; x >= 130; --x) {
+        director_.touchMove(0, static_cast<float>(x), 240);
+    }
+    Save("mid_swipe");
+    director_.touchEnd(0, 130, 240);
+}
