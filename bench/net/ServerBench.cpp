@@ -311,6 +311,18 @@ void RunClients(benchmark::State& state, Kind kind) {
     }
 }
 
+// The store's share of a ranking request: the queries alone, in-process, on the same database.
+void BM_StoreRanking(benchmark::State& state) {
+    Fixture& fx = Shared();
+    AccountStore store;
+    store.Open((fx.folder / "bench.sqlite3").string(), 1, nullptr);
+    std::mt19937 rng(3);
+    for (auto _ : state) {
+        const auto row = store.FindAccount(AccountOf(static_cast<int>(rng() % kAccounts)));
+        benchmark::DoNotOptimize(store.Ranking(row, 3, 10));
+    }
+}
+
 void BM_ServerReqRanking(benchmark::State& state) {
     RunClients(state, KindRanking);
 }
@@ -323,6 +335,7 @@ void BM_MinimalAsioServer(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_StoreRanking)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ServerReqRanking)
     ->Arg(1)
     ->Arg(8)
