@@ -47,7 +47,6 @@ RoundEndTest::RoundEndTest() {
     LoadStrings(host_.strings);
     audio_ = engine::AudioEngine::getInstance()->useRecordingBackend();
     app_ = std::make_unique<TestApp>();
-    app_->launch();
 }
 
 RoundEndTest::~RoundEndTest() {

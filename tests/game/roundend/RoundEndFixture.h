@@ -8,27 +8,23 @@
 
 #include "engine/core/Node.h"
 #include "engine/graphics/Sprite.h"
-#include "engine/platform/Application.h"
 #include "engine/services/RecordingAudioBackend.h"
 #include "savedata/CSettings.h"
-#include "shell/AppBase.h"
+#include "shell/GameApp.h"
 #include "tests/support/HeadlessDirector.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempFolder.h"
 
 namespace roundend_test {
 
-// The application object of these tests: the shell's services over a record in a temporary
-// writable folder, with no launch scene.
-class TestApp : public AppBase, public engine::Application {
+// The application object of these tests: the record (in a temporary writable folder) and the
+// texture update manager as the launch makes them, without the launch scene.
+class TestApp : public GameApp {
 public:
-    bool applicationDidFinishLaunching() override {
+    TestApp() {
         CreateSetting();
         CreateTextureUpdateManager();
-        return true;
     }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
 };
 
 // Fresh writable folder, a recording host with the English texts, recorded audio, the assets on
