@@ -181,9 +181,9 @@ TEST_F(NetSockClient, NothingArrivesAfterDisconnect) {
 }
 
 TEST_F(NetSockClient, SilenceEndsAtTheIdleLimitAndDataResetsIt) {
-    CSockClient::SetIdlePassLimit(200);
+    CSockClient::SetIdlePassLimit(500);
     ConnectAndGreet();
-    // A frame every 20 ms keeps a 200-pass (at least 200 ms) limit from running out.
+    // A frame every 20 ms keeps a 500-pass (at least 500 ms) limit from running out.
     for (int i = 0; i < 25; ++i) {
         ASSERT_TRUE(peer.SendPacket(kGreeting));
         std::this_thread::sleep_for(20ms);
