@@ -1,0 +1,222 @@
+// The play scene's worst frame: ten otters on the field, a laser throw's 21 scallops and a bomb's
+// 8 fragments in flight. The round is played there by touches (offline, no support), then single
+// frames are timed: the frame alone (headless: actions and the scene's update) and the frame
+// drawn by the off-screen renderer. Times are per frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/graphics/SdlRenderer.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
+#include "game/GameMainLayer.h"
+#include "savedata/CSettings.h"
+#include "shell/GameApp.h"
+#include "tests/support/HeadlessDirector.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempFolder.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class BenchGameApp : public GameApp {
+public:
+    BenchGameApp() {
+        CreateSetting();
+        CreateTextureUpdateManager();
+    }
+};
+
+class WorstFrame {
+public:
+    WorstFrame() {
+        host_.online = false;
+        scoped_ = std::make_unique<ScopedHost>(&host_);
+        const char* assets = std::getenv("ST_ASSETS_DIR");
+        engine::FileUtils::getInstance()->addSearchPath(assets != nullptr ? assets : ST_ASSETS);
+        engine::AudioEngine::getInstance()->useRecordingBackend();
+        app_ = std::make_unique<BenchGameApp>();
+        app_->GetSetting()->gameStatusInfo.itemLaser = 9;
+        app_->GetSetting()->gameStatusInfo.itemBomb = 9;
+    }
+    ~WorstFrame() {
+        engine::Director::reset();
+        app_.reset();
+        engine::AudioEngine::destroyInstance();
+        engine::UserDefault::destroyInstance();
+        engine::TextureCache::destroyInstance();
+        engine::FileUtils::destroyInstance();
+    }
+
+    // Plays a fresh round up to the worst frame; false when the throws did not get there.
+    bool Build(long seed) {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        engine::Director::reset();
+        srand48(seed);
+        engine::Scene* scene = GameMainLayer::scene();
+        layer_ = static_cast<GameMainLayer*>(scene->getChildren().front());
+        director_.run(scene);
+        if (!StepUntil([&] {
+                return (State() == GameMainLayer::StateSupportShown && OkShown()) ||
+                       State() >= GameMainLayer::StateInitReady;
+            })) {
+            return false;
+        }
+        if (State() == GameMainLayer::StateSupportShown) {
+            director_.tap(1, 160, 400);
+        }
+        if (!StepUntil([&] { return AfloatOtters() >= 8 && layer_->GetCurrentScallop(); })) {
+            return false;
+        }
+        // The bomb at the nearest otter, then the laser while the bomb still flies: the
+        // fragments and the laser's scallops are in the air together.
+        SeaOtterInfo* near = NearestAfloatOtter();
+        if (near == nullptr) {
+            return false;
+        }
+        director_.tap(2, 244, 448);
+        Throw(near->GetSprite()->getPosition());
+        if (!StepUntil([&] { return layer_->GetCurrentScallop() != nullptr; })) {
+            return false;
+        }
+        director_.tap(2, 76, 448);
+        Throw(Vec2(120, 480));
+        return StepUntil([&] { return Flying() >= 27 && Otters() == 10; }, 1.0f);
+    }
+
+    void Step() { director_.step(kFrame); }
+    void SetRenderer(engine::Renderer* r) { engine::Director::getInstance()->setRenderer(r); }
+    int Flying() const { return Count(true); }
+    int Otters() const { return Count(false); }
+
+private:
+    int State() const { return layer_->GetState(); }
+    bool OkShown() const {
+        return layer_->GetOkButton() && layer_->GetOkButton()->getOpacity() == 255;
+    }
+    bool StepUntil(const std::function<bool()>& pred, float seconds = 20.0f) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            if (pred()) {
+                return true;
+            }
+            director_.step(kFrame);
+        }
+        return pred();
+    }
+    int Count(bool scallops) const {
+        int n = 0;
+        for (GameObjectBase* o : layer_->GetObjects()) {
+            if (scallops) {
+                auto* s = dynamic_cast<ScallopInfo*>(o);
+                n += s != nullptr &&
+                     (s->IsStateMove() || s->GetState() == ScallopInfo::StateInitMove);
+            } else {
+                n += dynamic_cast<SeaOtterInfo*>(o) != nullptr;
+            }
+        }
+        return n;
+    }
+    int AfloatOtters() const {
+        int n = 0;
+        for (GameObjectBase* o : layer_->GetObjects()) {
+            auto* otter = dynamic_cast<SeaOtterInfo*>(o);
+            n += otter != nullptr && otter->GetState() == SeaOtterInfo::StateIdle;
+        }
+        return n;
+    }
+    SeaOtterInfo* NearestAfloatOtter() const {
+        SeaOtterInfo* best = nullptr;
+        for (GameObjectBase* o : layer_->GetObjects()) {
+            auto* otter = dynamic_cast<SeaOtterInfo*>(o);
+            if (otter != nullptr && otter->GetState() == SeaOtterInfo::StateIdle &&
+                otter->GetTimer() > 2.0f &&
+                (best == nullptr ||
+                 otter->GetSprite()->getPositionY() < best->GetSprite()->getPositionY())) {
+                best = otter;
+            }
+        }
+        return best;
+    }
+    void Throw(const Vec2& target) {
+        engine::Director* d = engine::Director::getInstance();
+        const Vec2 rest = d->convertToGL(Vec2(160, 366));
+        Vec2 dir = target - rest;
+        dir = dir / dir.length();
+        const Vec2 release = d->convertToUI(rest - dir * 60.0f);
+        director_.touchBegin(7, 160, 366);
+        director_.step(kFrame);
+        director_.touchMove(7, release.x, release.y);
+        director_.step(kFrame);
+        director_.touchEnd(7, release.x, release.y);
+    }
+
+    RecordingHost host_;
+    std::unique_ptr<ScopedHost> scoped_;
+    testing_support::TempWritableFolders folders_;
+    testing_support::HeadlessDirector director_;
+    std::unique_ptr<BenchGameApp> app_;
+    GameMainLayer* layer_ = nullptr;
+};
+
+// Times frames at the worst moment: each rebuild gives a few frames before the flight thins out.
+void RunWorstFrames(benchmark::State& state, bool render) {
+    WorstFrame world;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    if (render) {
+        renderer = engine::SdlRenderer::createOffscreen(320, 480);
+        if (!renderer) {
+            state.SkipWithError("no off-screen renderer");
+            return;
+        }
+    }
+    long seed = 1;
+    int framesLeft = 0;
+    int failures = 0;
+    double flying = 0, otters = 0, frames = 0;
+    for (auto _ : state) {
+        while (framesLeft == 0) {
+            if (world.Build(seed++)) {
+                framesLeft = 5;
+                failures = 0;
+            } else if (++failures > 50) {
+                state.SkipWithError("the worst frame was never reached");
+                return;
+            }
+        }
+        world.SetRenderer(renderer.get());
+        flying += world.Flying();
+        otters += world.Otters();
+        frames += 1;
+        const auto start = std::chrono::steady_clock::now();
+        world.Step();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        world.SetRenderer(nullptr);
+        --framesLeft;
+    }
+    state.counters["scallops_flying"] = flying / frames;
+    state.counters["otters"] = otters / frames;
+}
+
+void BM_PlayWorstFrameUpdate(benchmark::State& state) {
+    RunWorstFrames(state, false);
+}
+void BM_PlayWorstFrameUpdateAndRender(benchmark::State& state) {
+    RunWorstFrames(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlayWorstFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWorstFrameUpdateAndRender)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
