@@ -6,9 +6,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/services/AudioEngine.h"
+#include "net/SocketManager.h"
 #include "shell/AppLog.h"
 #include "shell/FormatText.h"
 #include "shell/LaunchLayer.h"
+#include "shell/Native.h"
 #include "shell/SceneHandOver.h"
 #include "shell/TextureUpdateManager.h"
 
@@ -16,7 +18,12 @@ using engine::Director;
 
 GameApp::GameApp() = default;
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+    if (socketManager_ != nullptr) {
+        socketManager_->release();
+        socketManager_ = nullptr;
+    }
+}
 
 GameApp* GameApp::GetInstance() {
     return dynamic_cast<GameApp*>(engine::Application::getInstance());
@@ -35,6 +42,9 @@ bool GameApp::applicationDidFinishLaunching() {
 
     CreateSetting();
     CreateTextureUpdateManager();
+    if (socketManager_ == nullptr) {
+        socketManager_ = SocketManager::create(settings_);
+    }
 
     if (engine::Scene* scene = LaunchLayer::scene()) {
         director->runWithScene(scene);
@@ -62,6 +72,20 @@ void GameApp::applicationWillEnterForeground() {
         textureUpdateManager_->Update();
     }
     ResetRollover();
+}
+
+void GameApp::SendScore(int score) {
+    if (score > kMaxSentScore || socketManager_ == nullptr) {
+        return;
+    }
+    socketManager_->SendScore(score);
+    NativeReportScore(score);
+}
+
+void GameApp::SendAppIconClick(int screenType, int appNo) {
+    if (socketManager_ != nullptr) {
+        socketManager_->SendAppIconClick(screenType, appNo);
+    }
 }
 
 void GameApp::TouchCancel() {

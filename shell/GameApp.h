@@ -5,6 +5,8 @@
 #include "engine/platform/Application.h"
 #include "shell/AppBase.h"
 
+class SocketManager;
+
 // The game's application object: the three lifecycle handlers the engine calls. One instance a
 // process (the library's renderer start entry or the desktop runner makes it).
 class GameApp : public AppBase, public engine::Application {
@@ -16,13 +18,21 @@ public:
     static GameApp* GetInstance();
 
     // Design screen 320 x 480 (show-all), 60 frames a second, random generator seeded and
-    // "Init Random = %d" logged, player record loaded, texture update manager made, launch scene
-    // run.
+    // "Init Random = %d" logged, player record loaded, texture update manager made, socket
+    // manager made, launch scene run.
     bool applicationDidFinishLaunching() override;
     // Effects stop, animation stops, and playing music pauses (remembered for the foreground).
     void applicationDidEnterBackground() override;
     // Animation starts, remembered music resumes, the texture refresh is marked, rollover reset.
     void applicationWillEnterForeground() override;
+
+    // The game server's requests (made by the launch handler; null before).
+    SocketManager* GetSocketManager() const { return socketManager_; }
+    // Sends the round's score; scores above kMaxSentScore are not sent at all.
+    void SendScore(int score);
+    static constexpr int kMaxSentScore = 999999;
+    // Reports a tap on a promoted app's icon (screen type 0: apps page, 1: recommendation).
+    void SendAppIconClick(int screenType, int appNo);
 
     // When the running scene's child with tag 1 is the title layer: its TouchCancel.
     void TouchCancel();
@@ -33,6 +43,8 @@ public:
     int GetInitRandom() const { return initRandom_; }
 
 private:
+    // One reference of ours, released with the application.
+    SocketManager* socketManager_ = nullptr;
     std::optional<long> randomSeed_;
     int initRandom_ = -1;
 };

@@ -1,13 +1,21 @@
 // GameApp's background and foreground handlers, and the JNI entry points' application side.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "net/CPacketScoreSendScore.h"
+#include "net/PacketFactory.h"
+#include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/GameAppJni.h"
 #include "shell/LaunchLayer.h"
 #include "shell/TextureUpdateManager.h"
 #include "shell/jni/JniHooks.h"
 #include "tests/shell/app/ShellAppFixture.h"
+#include "tests/support/ScriptedPeer.h"
 
 namespace shell_app_test {
 namespace {
@@ -50,6 +58,34 @@ TEST_F(ShellAppLifecycle, MusicPlayingWhenLeavingResumesWithoutAskingTheSettingA
     app.enterBackground();
     app.enterForeground();
     EXPECT_TRUE(audio_->isMusicPaused());
+}
+
+TEST_F(ShellAppLifecycle, ScoresAboveTheLimitAreNotSent) {
+    ScriptedPeer server;
+    host_.settings["GameServerHost"] = "127.0.0.1";
+    host_.settings["GameServerPort"] = std::to_string(server.Port());
+    GameApp& app = Launch();
+    ASSERT_NE(app.GetSocketManager(), nullptr);
+
+    app.SendScore(1000000);
+    EXPECT_TRUE(app.GetSocketManager()->IsStateIdle());
+    EXPECT_FALSE(server.Accept(200));
+
+    app.SendScore(999999);
+    EXPECT_FALSE(app.GetSocketManager()->IsStateIdle());
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(server.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));  // the server's greeting
+    std::optional<ScriptedPeer::Bytes> packet;
+    // Short frames, so the launch screen stays where it is while the network works.
+    for (int i = 0; i < 200 && !packet; ++i) {
+        director_.step(0.001f);
+        packet = server.ReadPacket(10);
+    }
+    ASSERT_TRUE(packet.has_value());
+    auto parsed = ParsePacket(packet->data(), packet->size());
+    auto* score = dynamic_cast<CPacketScoreSendScore*>(parsed.get());
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->GetScore(), 999999);
 }
 
 TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCalls) {

@@ -135,11 +135,13 @@ TEST_F(ShellAppTextures, RefreshRunsOnTheFirstTickAtLeastOneSecondAfterUpdate) {
 TEST_F(ShellAppTextures, RefreshWaitsWhileNoLayerBaseSceneTicks) {
     TextureUpdateWrapper screen;
     screen.AddUpdateNeedTexture(texture_);
+    // A screen that ticks no managers (as the launch screen does not).
+    director_.director().replaceScene(engine::Scene::create());
+    director_.step();
     app_->enterBackground();
     texture_->setAntiAliasTexParameters();  // the engine made it again with other parameters
     app_->enterForeground();
 
-    // The launch screen and the scene it hands over to do not tick the managers.
     director_.stepFor(3.0f);
     EXPECT_TRUE(manager_->IsUpdatePending());
     EXPECT_TRUE(texture_->isAntiAlias());
