@@ -1,19 +1,40 @@
 #include "title/TitleHandOver.h"
 
 // Pieces not in the build yet answer null here; each is the one line to change when it lands.
+// The gameplay pieces come with the game library (ST_TITLE_WITH_GAME, set by title/CMakeLists.txt
+// when it is in the build).
+
+#if ST_TITLE_WITH_GAME
+#include "game/GameMainLayer.h"
+#include "game/HowtoLayer.h"
+#include "game/OptionLayer.h"
+#include "game/StatusWindow.h"
+#endif
 
 namespace title {
 
 engine::Scene* PlayScene() {
-    return nullptr;  // hand-over: GameMainLayer::scene()
+#if ST_TITLE_WITH_GAME
+    return GameMainLayer::scene();
+#else
+    return nullptr;
+#endif
 }
 
 engine::Scene* OptionsScene() {
-    return nullptr;  // hand-over: OptionLayer::scene()
+#if ST_TITLE_WITH_GAME
+    return OptionLayer::scene();
+#else
+    return nullptr;
+#endif
 }
 
 engine::Scene* HowtoScene() {
-    return nullptr;  // hand-over: HowtoLayer::scene()
+#if ST_TITLE_WITH_GAME
+    return HowtoLayer::scene();
+#else
+    return nullptr;
+#endif
 }
 
 // The promotion subsystem (banner layer, recommendation layer, other-apps page, ad settings).
@@ -62,12 +83,38 @@ TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate*) {
     return nullptr;
 }
 
+#if ST_TITLE_WITH_GAME
+
+StatusWindow* AddStatusWindow(engine::Node* parent) {
+    StatusWindow* window = StatusWindow::create(true);
+    if (window != nullptr && parent != nullptr) {
+        parent->addChild(window);
+    }
+    return window;
+}
+
+void StatusWindowTick(StatusWindow* window, float dt) {
+    if (window != nullptr) {
+        window->tick(dt);
+    }
+}
+
+void StatusWindowUpdateAvatarInfo(StatusWindow* window) {
+    if (window != nullptr) {
+        window->UpdateAvatarInfo();
+    }
+}
+
+#else
+
 StatusWindow* AddStatusWindow(engine::Node*) {
-    return nullptr;  // hand-over: StatusWindow::create(true), added to the parent
+    return nullptr;
 }
 
 void StatusWindowTick(StatusWindow*, float) {}
 
 void StatusWindowUpdateAvatarInfo(StatusWindow*) {}
+
+#endif
 
 }  // namespace title

@@ -94,16 +94,25 @@ TEST_F(TitleFrontPage, SmallButtonSurvivesVerticalTravelButNotEightPointsSideway
     EXPECT_TRUE(EffectsPlayed().empty());
 }
 
-TEST_F(TitleFrontPage, OpeningAnotherScreenHidesTheAdsForAFrameThenShowsThem) {
+TEST_F(TitleFrontPage, OpeningAnotherScreenHidesTheAdsUntilThePlayerComesBack) {
     StartTitle();
     Settle();
+    engine::Scene* titleScene = director_.director().getRunningScene();
     host_.clear();
     Tap(kHowto.x, kHowto.y);
     EXPECT_EQ(TitlePage()->GetState(), TitleNodeTitle::StateHideAd);
-    director_.step();
+    director_.step();  // the title's last frame before the how-to screen covers it
     EXPECT_EQ(HostCalls("hideAdBanner").size(), 1u);
     EXPECT_EQ(TitlePage()->GetState(), TitleNodeTitle::StateShowAd);
+    if (director_.director().getRunningScene() != titleScene) {
+        // Pushed: the title's frames stand still until the screen pops itself.
+        director_.stepFor(1.0f);
+        EXPECT_TRUE(HostCalls("showAdBanner").empty());
+        director_.director().popScene();
+        director_.step();  // the pop
+    }
     director_.step();
+    EXPECT_EQ(director_.director().getRunningScene(), titleScene);
     EXPECT_EQ(HostCalls("showAdBanner").size(), 1u);
     EXPECT_EQ(TitlePage()->GetState(), TitleNodeTitle::StateIdle);
 }
