@@ -31,6 +31,17 @@ bool isAxisAligned(const AffineTransform& t) {
     return std::fabs(t.b) <= 1e-6f * scale && std::fabs(t.c) <= 1e-6f * scale;
 }
 
+// The pixels between two opposite corners, edges rounded to whole pixels. SDL's software
+// renderer truncates float rectangles: a width of 31.99998 would draw 31 pixels through the slow
+// scaling blit. Rounding both edges also makes neighbouring quads tile without gaps or overlaps.
+SDL_FRect pixelRect(SDL_FPoint a, SDL_FPoint b) {
+    const float x0 = std::round(std::min(a.x, b.x));
+    const float y0 = std::round(std::min(a.y, b.y));
+    const float x1 = std::round(std::max(a.x, b.x));
+    const float y1 = std::round(std::max(a.y, b.y));
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 SDL_BlendMode sdlBlend(BlendFunc blend) {
     return isAdditive(blend) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
@@ -149,8 +160,7 @@ void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B col
         color.a == 255 && !isAdditive(blend) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
     ++stats_.fills;
     if (isAxisAligned(t)) {
-        SDL_FRect rect{std::min(p0.x, p2.x), std::min(p0.y, p2.y), std::fabs(p2.x - p0.x),
-                       std::fabs(p2.y - p0.y)};
+        SDL_FRect rect = pixelRect(p0, p2);
         SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(renderer_, &rect);
@@ -189,8 +199,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         // Local top-left of the quad shows the source's top-left corner.
         SDL_FPoint a = toPixels(toWorld(t, x0, y1));
         SDL_FPoint b = toPixels(toWorld(t, x1, y0));
-        SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                      std::fabs(b.y - a.y)};
+        SDL_FRect dst = pixelRect(a, b);
         int flip = SDL_FLIP_NONE;
         if ((a.x > b.x) != q.flipX)
             flip |= SDL_FLIP_HORIZONTAL;

@@ -151,6 +151,23 @@ TEST_F(EngineGraphicsSprite, AdditiveSpriteBrightensWhatIsUnder) {
     EXPECT_EQ(at(60, 60), Color4B(60, 60, 60, 255));
 }
 
+TEST_F(EngineGraphicsSprite, SpritesAtFractionalPositionsKeepTheirWholeSize) {
+    RefPtr<Texture2D> red = solid(32, 32, Color4B{255, 0, 0, 255});
+    const Vec2 positions[] = {
+        {100.37f, 50.91f}, {16.1f, 300.5f}, {211.77f, 123.45f}, {47.3f, 401.2f}};
+    for (Vec2 p : positions) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        Sprite* s = Sprite::createWithTexture(red.get());
+        s->setPosition(p);
+        scene_->addChild(s);
+        frame();
+        auto box = boxOf(isRed);
+        EXPECT_EQ(box.width(), 32);
+        EXPECT_EQ(box.height(), 32);
+        s->removeFromParent();
+    }
+}
+
 TEST_F(EngineGraphicsSprite, OpaqueAxisAlignedSpritesTakeTheCopyPathWithBlendingOff) {
     Sprite* opaque = Sprite::createWithTexture(solid(16, 16, Color4B{1, 2, 3, 255}));
     Sprite* translucent = Sprite::createWithTexture(solid(16, 16, Color4B{1, 2, 3, 200}));
