@@ -28,15 +28,26 @@ public:
 // counts characters (code points), never bytes; backspace removes a whole character.
 class EditBox : public Node {
 public:
-    enum class InputMode { Any = 0, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
+    // The numbers are the platform's (the game passes some as numbers: URL mode is 4, caps-word 2,
+    // "done" 1). On the desktop the modes filter what can be typed; the flags only shape what is
+    // shown (password masks), as a hardware keyboard ignores capitalisation hints.
+    enum class InputMode {
+        Any = 0,
+        EmailAddress = 1,
+        Numeric = 2,
+        PhoneNumber = 3,
+        Url = 4,
+        Decimal = 5,
+        SingleLine = 6
+    };
     enum class InputFlag {
         Password = 0,
-        Sensitive,
-        InitialCapsWord,
-        InitialCapsSentence,
-        InitialCapsAllCharacters
+        Sensitive = 1,
+        InitialCapsWord = 2,
+        InitialCapsSentence = 3,
+        InitialCapsAllCharacters = 4
     };
-    enum class KeyboardReturnType { Default = 0, Done, Send, Search, Go };
+    enum class KeyboardReturnType { Default = 0, Done = 1, Send = 2, Search = 3, Go = 4 };
 
     // Null when the background is null.
     static EditBox* create(const Size& size, Scale9Sprite* background);
