@@ -199,7 +199,10 @@ TEST_F(NetSockClient, UnreachableOrUnresolvableEndsWithOneDisconnect) {
     CSockClient::SetIdlePassLimit(100);
     peer.CloseListener();  // nothing listens on this port any more: refused
     const int closedPort = peer.Port();
-    for (const std::string host : {"127.0.0.1", "no-such-host.invalid", ""}) {
+    // A name with a label over 63 characters never resolves, and the resolver refuses it without
+    // asking any name server: the test stays on this machine.
+    const std::string unresolvable = std::string(70, 'x') + ".invalid";
+    for (const std::string& host : {std::string("127.0.0.1"), unresolvable, std::string()}) {
         SCOPED_TRACE(host);
         Recorder r;
         CSockClient* c = CSockClient::create(&r);
