@@ -243,6 +243,18 @@ void GameMainLayer::tickState(float dt) {
         case StateInitFinish:
             tickStateInitFinish(dt);
             break;
+        case StateInitExp:
+            tickStateInitExp(dt);
+            break;
+        case StateExp:
+            tickStateExp(dt);
+            break;
+        case StateInitGetCountBonus:
+            tickStateInitGetCountBonus(dt);
+            break;
+        case StateInitFadeToTitle:
+            tickStateInitFadeToTitle(dt);
+            break;
         case StateNone:
         case StateSupportShown:
         case StateCloseSupport:
@@ -250,11 +262,7 @@ void GameMainLayer::tickState(float dt) {
         case StateSniperFire:
         case StateSniperFireHit:
         case StateFinishShown:
-        case StateInitExp:
-        case StateExp:
-        case StateInitGetCountBonus:
         case StateGetCountBonus:
-        case StateInitFadeToTitle:
         case StateFadeToTitle:
             break;  // waiting for an animation's end, a touch or a reply
     }
@@ -267,13 +275,6 @@ void GameMainLayer::tickStateWaitFadeIn(float dt) {
         state = StateInitSetSupport;
     }
 }
-
-// The round's play is over here; the result, experience and bonus screens take it from state 25.
-void GameMainLayer::tickStateInitFinish(float dt) {
-    roundOver = true;
-}
-
-void GameMainLayer::OnClickButton(MessageBoxView* box, int button) {}
 
 // ---- touches --------------------------------------------------------------------------------
 
@@ -320,6 +321,9 @@ void GameMainLayer::TouchBegan(engine::Touch* touch) {
         case StateSniper:
             TouchBeganSniper(touch);
             break;
+        case StateExp:
+            TouchBeganExp(touch);
+            break;
         default:
             break;
     }
@@ -345,6 +349,15 @@ void GameMainLayer::TouchEnded(engine::Touch* touch) {
             break;
         case StateMoveScallop:
             TouchEndedMoveScallop(touch);
+            break;
+        case StateFinishShown:
+            TouchEndedFinish(touch);
+            break;
+        case StateExp:
+            TouchEndedExp(touch);
+            break;
+        case StateGetCountBonus:
+            TouchEndedCountBonus(touch);
             break;
         default:
             break;

@@ -176,7 +176,7 @@ private:
     void SniperFireEnd();
     void SniperFireHitEnd();
     void SniperFireMissAnimeEnd();
-    // Round end (state 25 onwards).
+    // Round end (states 25-33): GameMainLayerRoundEnd.cpp.
     void tickStateInitFinish(float dt);
 
     // Touches, one at a time.

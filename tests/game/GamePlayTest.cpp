@@ -18,27 +18,55 @@ bool IsNear(SeaOtterInfo* otter) {
 
 class GamePlay : public GameSceneTest {};
 
-// A normal throw at a near, still otter catches it for the points of its depth.
+// A normal throw at a near, still otter catches it for the points of its depth. Otters between
+// may catch the scallop first: the player throws again, and every catch scores its catcher's
+// points.
 TEST_F(GamePlay, NormalThrowCatchesNearOtterForItsDepth) {
     MakeApp(11);
     SkipToPlay();
-    SeaOtterInfo* target = nullptr;
-    ASSERT_TRUE(StepUntil([&] { return (target = ClearTarget(IsNear)) != nullptr; }, 30.0f));
-    engine::RefPtr<SeaOtterInfo> keep(target);
-    const float k = target->GetSprite()->getScale();
-    const int left = layer()->GetScallopsLeft();
-
-    ThrowAt(target->GetSprite()->getPosition());
-    EXPECT_EQ(layer()->GetScallopsLeft(), left - 1);
-    ASSERT_TRUE(StepUntil([&] { return target->GetHitCount() > 0; }, 2.0f));
-    EXPECT_EQ(layer()->GetScore(), PointsForScale(k));
-    EXPECT_EQ(layer()->GetHitCount(), 1);
-    EXPECT_EQ(layer()->GetScoreDisplay()->GetDigit(4), PointsForScale(k) % 10);
-    const auto effects = EffectsPlayed();
-    EXPECT_NE(std::find(effects.begin(), effects.end(), "se01.ogg"), effects.end());
-    EXPECT_NE(std::find(effects.begin(), effects.end(), "se12.ogg"), effects.end());
-    // Caught: the otter shows the catch and is dropped after the 0.9 s animation.
-    EXPECT_TRUE(StepUntil([&] { return !layer()->GetObjects().contains(target); }, 1.5f));
+    bool caught = false;
+    for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+        std::vector<SeaOtterInfo*> near;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                near = AfloatOtters(IsNear);
+                return !near.empty() && layer()->GetCurrentScallop() != nullptr;
+            },
+            30.0f));
+        // The nearest one.
+        SeaOtterInfo* nearest =
+            *std::max_element(near.begin(), near.end(), [](SeaOtterInfo* a, SeaOtterInfo* b) {
+                return a->GetSprite()->getScale() < b->GetSprite()->getScale();
+            });
+        engine::RefPtr<SeaOtterInfo> target(nearest);
+        const int before = layer()->GetScore();
+        const int left = layer()->GetScallopsLeft();
+        host_.clear();
+        ThrowAt(target->GetSprite()->getPosition());
+        EXPECT_EQ(layer()->GetScallopsLeft(), left - 1);
+        const HitWatch watch = WatchHits(
+            [&] {
+                return ScallopsInState(ScallopInfo::StateMove) == 0 &&
+                       ScallopsInState(ScallopInfo::StateInitMove) == 0;
+            },
+            3.0f);
+        ASSERT_LE(watch.catches.size(), 1u);
+        if (watch.catches.empty()) {
+            continue;
+        }
+        EXPECT_EQ(layer()->GetScore() - before, PointsForScale(watch.catches[0].scale));
+        const auto effects = EffectsPlayed();
+        EXPECT_NE(std::find(effects.begin(), effects.end(), "se01.ogg"), effects.end());
+        EXPECT_NE(std::find(effects.begin(), effects.end(), "se12.ogg"), effects.end());
+        if (watch.catches[0].otter == target.get()) {
+            caught = true;
+            EXPECT_EQ(layer()->GetScoreDisplay()->GetDigit(4), layer()->GetScore() % 10);
+            // Caught: the otter shows the catch and is dropped after the 0.9 s animation.
+            EXPECT_TRUE(
+                StepUntil([&] { return !layer()->GetObjects().contains(target.get()); }, 1.5f));
+        }
+    }
+    EXPECT_TRUE(caught);
 }
 
 // A far otter is worth far more. The way to the far otters crosses the near ones, so the player

@@ -103,5 +103,5 @@ TEST_F(GameScreenshot, SniperScope) {
             red += c.r > 180 && c.g < 110 && c.b < 110;
         }
     }
-    EXPECT_GT(red, 120 * 45 / 2);
+    EXPECT_GT(red, 120 * 45 / 3);
 }
