@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -6,13 +8,6 @@
 
 #include "net/CEncryptDataUtil.h"
 #include "server/GameServer.h"
-
-namespace {
-volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) {
-    gStop = 1;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     GameServerOptions options;
@@ -54,6 +49,14 @@ int main(int argc, char** argv) {
         options.scrambleTable = parsed;
     }
 
+    // SIGINT and SIGTERM are taken by sigwait below: blocked in every thread, before any starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     GameServer server(options);
     std::string error;
     if (!server.Start(&error)) {
@@ -68,12 +71,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGPIPE, SIG_IGN);
-    while (!gStop) {
-        pause();
-    }
+    int received = 0;
+    sigwait(&stopSignals, &received);
     server.Stop();
     return 0;
 }
