@@ -292,3 +292,25 @@ TEST_F(TitleScroll, TheBadgeHeadingStaysWhileRankAndAchievementsScroll) {
     EXPECT_EQ(CurrentLeaf(), kRank);
     EXPECT_EQ(LitMark(), kRank);
 }
+
+TEST_F(TitleScroll, MovesInTheBannerStripDragOnlyWhileThePageWantsNoBanner) {
+    StartTitle();
+    // The first half second the title page wants no banner: the strip drags like the rest.
+    Swipe(220, 120, 455);
+    Settle();
+    ASSERT_EQ(CurrentLeaf(), kStatus);
+    // Every collection page wants the banner: moves there are ignored.
+    Swipe(220, 120, 455);
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), kStatus);
+    Swipe(120, 220, 455);
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), kStatus);
+    Swipe(220, 120, 430);  // the strip's top edge
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), kStatus);
+    // Just above the strip they drag.
+    Swipe(220, 120, 429);
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), kLog);
+}
