@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@
 #include "engine/services/FileUtils.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
+#ifdef ST_WITH_SERVER
+#include "server/GameServer.h"
+#endif
 
 namespace {
 
@@ -53,6 +57,40 @@ void InstallSound(DesktopHost& host) {
     };
 }
 
+#ifdef ST_WITH_SERVER
+// The whole online game from one command: a reference server on loopback ports the system picks,
+// its database in the data folder and its files from the assets. Settings given with --set win.
+std::unique_ptr<GameServer> StartLocalServer(DesktopHost& host, const DesktopHostOptions& options,
+                                             const std::string& assets) {
+    GameServerOptions serverOptions;
+    serverOptions.port = 0;
+    serverOptions.httpPort = 0;
+    serverOptions.filesDir = assets + "/server";
+    serverOptions.databasePath = host.dataDir() + "/server.sqlite3";
+    serverOptions.threads = 2;
+    auto server = std::make_unique<GameServer>(serverOptions);
+    std::string error;
+    if (!server->Start(&error)) {
+        std::fprintf(stderr, "scallop-toss: local server: %s (playing without it)\n",
+                     error.c_str());
+        return nullptr;
+    }
+    const std::string http = "127.0.0.1:" + std::to_string(server->HttpPort());
+    const std::pair<const char*, std::string> settings[] = {
+        {setting::kGameServerHost, "127.0.0.1"},
+        {setting::kGameServerPort, std::to_string(server->Port())},
+        {setting::kAdInfoHost, http},
+        {setting::kAppInfoHost, http},
+    };
+    for (const auto& [key, value] : settings) {
+        if (options.settings.count(key) == 0) {
+            host.setSetting(key, value);
+        }
+    }
+    return server;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +113,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     std::optional<long> seed;
     cli.add_option("--seed", seed, "Seed of the random generator (default: the time)");
+    std::string serverMode = "local";
+    cli.add_option("--server", serverMode,
+                   "local: start a game server on loopback; none: use the --set or default hosts")
+        ->check(CLI::IsMember({"local", "none"}))
+        ->capture_default_str();
     int width = 320;
     int height = 480;
     cli.add_option("--width", width, "Window width in points")->check(CLI::Range(64, 4096));
@@ -94,6 +137,12 @@ int main(int argc, char** argv) {
     }
     host.quit = [] { engine::Director::getInstance()->end(); };
     InstallSound(host);
+#ifdef ST_WITH_SERVER
+    std::unique_ptr<GameServer> server;
+    if (serverMode == "local" && hostOptions.online) {
+        server = StartLocalServer(host, hostOptions, assets);
+    }
+#endif
     InstallHost(&host);
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
