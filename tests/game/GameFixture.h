@@ -83,6 +83,6 @@ protected:
     testing_support::TempWritableFolders folders_;
     testing_support::HeadlessDirector director_;
     engine::RecordingAudioBackend* audio_ = nullptr;
-    std::unique_ptr<TestGameApp> app_;
+    std::unique_ptr<GameApp> app_;
     GameMainLayer* layer_ = nullptr;
 };
