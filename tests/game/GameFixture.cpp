@@ -1,11 +1,13 @@
 #include "tests/game/GameFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Director.h"
 #include "engine/graphics/TextureCache.h"
@@ -265,4 +267,35 @@ GameSceneTest::HitWatch GameSceneTest::WatchHits(const std::function<bool()>& do
         },
         seconds);
     return watch;
+}
+
+void GameSceneTest::Launch(int port, long seed) {
+    host_.settings["GameServerHost"] = "127.0.0.1";
+    host_.settings["GameServerPort"] = std::to_string(port);
+    auto* app = new GameApp();
+    app->SetRandomSeed(seed);
+    app_.reset(app);
+    ASSERT_TRUE(app->launch());
+    ASSERT_NE(app->GetSocketManager(), nullptr);
+}
+
+void GameSceneTest::OpenScene() {
+    engine::Scene* scene = GameMainLayer::scene();
+    ASSERT_NE(scene, nullptr);
+    layer_ = static_cast<GameMainLayer*>(scene->getChildren().front());
+    engine::Director::getInstance()->replaceScene(scene);
+    director_.step(kFrame);
+    ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
+}
+
+bool GameSceneTest::WaitForNetwork(const std::function<bool()>& pred, double wallSeconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+        director_.step(0.0f);
+        if (pred()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
 }

@@ -36,6 +36,13 @@ protected:
     // further, leaves the record as a fresh install has it.
     void MakeApp(long seed = 1);
     CSettings& Record();
+    // The application as the launch makes it (with the real socket manager), the game server at
+    // 127.0.0.1:`port`; then OpenScene replaces the launch scene with a play scene.
+    void Launch(int port, long seed = 3);
+    void OpenScene();
+    // Frames of no game time until pred() holds, for at most `wallSeconds` of real time: the
+    // socket manager's frame update takes in what the server sent meanwhile.
+    bool WaitForNetwork(const std::function<bool()>& pred, double wallSeconds = 5.0);
     // Runs a new play scene.
     GameMainLayer* StartScene();
     GameMainLayer* layer() const { return layer_; }

@@ -7,7 +7,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/graphics/SdlRenderer.h"
+#include "savedata/CSettings.h"
 #include "tests/game/GameFixture.h"
+#include "tests/support/ReferenceServer.h"
 
 using engine::Color4B;
 using engine::Vec2;
@@ -47,14 +49,29 @@ protected:
     std::unique_ptr<engine::SdlRenderer> renderer_;
 };
 
+// Online: a friend answered by the server and two stored supports, while they are counted up.
 TEST_F(GameScreenshot, SupportPanel) {
-    MakeApp(41);
-    host_.online = false;
-    ASSERT_NE(StartScene(), nullptr);
+    ReferenceServer server;
+    ASSERT_TRUE(server.Started());
+    Launch(server.Port(), 41);
+    CSettings& record = Record();
+    record.avatarInfo.rankingFriendIDs = {"F1", "F2"};
+    record.UpdateAvatarInfoCache(12, "F1", "Mika");
+    record.UpdateAvatarInfoCache(40, "F2", "Noa");
+    SupportInfo laser;
+    laser.avatarType = 22;
+    laser.item = 2;
+    laser.nickName = "Sora";
+    SupportInfo bomb;
+    bomb.avatarType = 75;
+    bomb.item = 3;
+    bomb.nickName = "Ren";
+    record.supportInfo = {laser, bomb};
+    OpenScene();
     ASSERT_TRUE(StepUntil(
         [&] {
-            return layer()->GetState() == GameMainLayer::StateSupportShown &&
-                   layer()->GetOkButton()->getOpacity() == 255;
+            return layer()->GetState() == GameMainLayer::StateCountupSupport &&
+                   layer()->GetScallopsLeft() > 16;
         },
         10.0f));
     Save("support_panel");

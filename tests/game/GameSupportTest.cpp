@@ -73,39 +73,6 @@ SupportInfo Support(int avatarType, int item, const char* nickName, int score) {
 
 class GameSupport : public GameSceneTest {
 protected:
-    // The application as the launch makes it (the real socket manager), with the game server at
-    // `port`; then the play scene.
-    void Launch(int port, long seed = 3) {
-        host_.settings["GameServerHost"] = "127.0.0.1";
-        host_.settings["GameServerPort"] = std::to_string(port);
-        auto* app = new GameApp();
-        app->SetRandomSeed(seed);
-        app_.reset(app);
-        ASSERT_TRUE(app->launch());
-        ASSERT_NE(app->GetSocketManager(), nullptr);
-    }
-    void OpenScene() {
-        engine::Scene* scene = GameMainLayer::scene();
-        ASSERT_NE(scene, nullptr);
-        layer_ = static_cast<GameMainLayer*>(scene->getChildren().front());
-        engine::Director::getInstance()->replaceScene(scene);
-        director_.step(kFrame);
-        ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), scene);
-    }
-    // Frames of no game time until pred() holds, for at most `wallSeconds` of real time: the
-    // socket manager's frame update takes in what the server sent meanwhile.
-    bool WaitForNetwork(const std::function<bool()>& pred, double wallSeconds = 5.0) {
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-        while (std::chrono::steady_clock::now() < end) {
-            director_.step(0.0f);
-            if (pred()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
     std::string Text(const std::string& key) { return host_.strings.at(key); }
     // Steps through the count-up until the OK button waits, counting the units as they come.
     std::vector<float> CountUpTimes() {

@@ -224,6 +224,25 @@ TEST_F(RoundEndScene, TheScoreBecomesExperienceOnePointPer100) {
     }
 }
 
+TEST_F(RoundEndScene, TheIconAdShowsDuringTheExperienceScreenOnly) {
+    host_.strings["langCode"] = "0";  // icon ads run on a Japanese host
+    record().playCount = 3;
+    EndRound(0);
+    EXPECT_EQ(HostCalls("MakeIconAdView"), 0u);
+    LeaveResult();
+    const auto made = host_.callsOf("MakeIconAdView");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].args, (std::vector<std::string>{"160", "390", "3", "57", "0", "false"}));
+    const std::string id = std::to_string(layer_->GetIconAdId());
+    ASSERT_NE(layer_->GetIconAdId(), 0);
+    EXPECT_EQ(host_.callsOf("ShowHideIconAdView").back().args[0], id);
+    EXPECT_EQ(HostCalls("DestroyIconAdView"), 0u);
+    CloseStatusWindow();
+    const auto destroyed = host_.callsOf("DestroyIconAdView");
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0].args[0], id);
+}
+
 TEST_F(RoundEndScene, TheBonusScreenFollowsRounds1And10And100Only) {
     const struct {
         int playCountBefore;
