@@ -76,8 +76,16 @@ private:
     std::unique_ptr<BenchTitleApp> app_;
 };
 
+// range(0) 0: the pictures are decoded again each time (the last scene using them let them go,
+// as when the title follows the launch screen); 1: another title scene keeps them in the texture
+// cache (as when the play scene's sheets are still registered).
 void BM_BuildTitleScene(benchmark::State& state) {
     TitleWorld world;
+    engine::Scene* keeper = nullptr;
+    if (state.range(0) == 1) {
+        keeper = TitleLayer::scene();
+        keeper->retain();
+    }
     for (auto _ : state) {
         engine::Scene* scene = TitleLayer::scene();
         benchmark::DoNotOptimize(scene);
@@ -89,8 +97,12 @@ void BM_BuildTitleScene(benchmark::State& state) {
         engine::AutoreleasePool::getInstance().clear();
         state.ResumeTiming();
     }
+    if (keeper != nullptr) {
+        keeper->cleanup();
+        keeper->release();
+    }
 }
-BENCHMARK(BM_BuildTitleScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTitleScene)->Arg(0)->Arg(1)->ArgName("cached")->Unit(benchmark::kMillisecond);
 
 // One frame of the running title scene; range(0): 1 drawn off-screen, 0 headless; range(1): 1 on
 // the play log, 0 on the title page.
