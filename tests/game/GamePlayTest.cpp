@@ -323,3 +323,67 @@ TEST_F(GamePlay, TouchRouting) {
     EXPECT_EQ(layer()->GetState(), GameMainLayer::StatePlay);
     EXPECT_EQ(layer()->GetScallopsLeft(), left - 1);  // thrown like a lifted finger
 }
+
+// Ten otters at most; object sprites drawn in depth order (lower on the screen in front).
+TEST_F(GamePlay, TenOttersAtMostInDepthOrder) {
+    MakeApp(14);
+    SkipToPlay();
+    for (int frame = 0; frame < 20 * 60; ++frame) {
+        director_.step(kFrame);
+        int otters = 0;
+        std::vector<engine::Node*> sprites;
+        for (GameObjectBase* object : layer()->GetObjects()) {
+            otters += dynamic_cast<SeaOtterInfo*>(object) != nullptr;
+            sprites.push_back(object->GetSprite());
+            for (int i = 0; i < object->GetOptionSpriteCount(); ++i) {
+                sprites.push_back(object->GetOptionSprite(i));
+            }
+        }
+        ASSERT_LE(otters, 10);
+        std::stable_sort(sprites.begin(), sprites.end(), [](engine::Node* a, engine::Node* b) {
+            return a->getPositionY() > b->getPositionY();  // screen y ascending
+        });
+        for (size_t i = 1; i < sprites.size(); ++i) {
+            if (sprites[i - 1]->getPositionY() != sprites[i]->getPositionY()) {
+                ASSERT_LT(sprites[i - 1]->getZOrder(), sprites[i]->getZOrder()) << frame;
+            }
+        }
+    }
+    EXPECT_EQ(static_cast<int>(AfloatOtters([](SeaOtterInfo*) { return true; }).size()) > 0, true);
+}
+
+// Score digits: one sprite per digit, 12 points apart and centred; a height of 0 does not rise.
+TEST_F(GamePlay, ScoreDigitsRiseByHeight) {
+    MakeApp(15);
+    SkipToPlay();
+    struct Case {
+        int points;
+        float height;
+        std::vector<int> digits;  // ones first
+    };
+    const Case cases[] = {{100, 0.0f, {0, 0, 1}}, {7, 0.4f, {7}}, {43, 2.0f, {3, 4}}};
+    for (const Case& c : cases) {
+        const Vec2 at(150, 300);
+        layer()->AddScoreEffect(at, c.points, c.height, 300);
+        auto atZ300 = [&] {
+            std::vector<engine::Sprite*> out;
+            for (engine::Node* child : layer()->getChildren()) {
+                if (child->getZOrder() == 300) {
+                    out.push_back(static_cast<engine::Sprite*>(child));
+                }
+            }
+            return out;
+        };
+        const std::vector<engine::Sprite*> digits = atZ300();
+        ASSERT_EQ(digits.size(), c.digits.size());
+        const float first = at.x + (c.digits.size() - 1) * 6.0f;
+        for (size_t i = 0; i < digits.size(); ++i) {
+            EXPECT_EQ(digits[i]->getPositionX(), first - 12.0f * i);
+            EXPECT_EQ(digits[i]->getTextureRect().origin.x, 16.0f * (c.digits[i] + 12));
+        }
+        StepFor(0.05f);
+        EXPECT_NEAR(digits[0]->getPositionY(), at.y + 132.0f * std::min(c.height, 0.75f), 0.01f);
+        StepFor(1.0f);
+        EXPECT_TRUE(atZ300().empty());
+    }
+}

@@ -231,7 +231,11 @@ TEST_F(GameSupport, OfflineShowsNoConnectionAndSendsNothing) {
     ASSERT_TRUE(StepUntil(
         [&] { return layer()->GetState() == GameMainLayer::StateInitCountupSupport; }, 1.0f));
     EXPECT_TRUE(layer()->GetCountUps().empty());
-    float shown = 0;
+    ASSERT_TRUE(
+        StepUntil([&] { return layer()->GetState() == GameMainLayer::StateSupportShown; }, 1.0f));
+    director_.tap(1, 160, 400);  // still fading in: not pressable
+    EXPECT_EQ(layer()->GetState(), GameMainLayer::StateSupportShown);
+    float shown = 0.15f;
     ASSERT_TRUE(StepUntil(
         [&] {
             shown += kFrame;

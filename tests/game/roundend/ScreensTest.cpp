@@ -135,4 +135,21 @@ TEST_F(RoundEndScreens, OptionsScreen) {
     EXPECT_GT(Brightness(At(160, 470)), 0);  // the white layer or its picture, not the clear colour
 }
 
+TEST_F(RoundEndScreens, StatusWindowWithItemTexts) {
+    ASSERT_NE(renderer_, nullptr);
+    record().gameStatusInfo = {11, 75, 17, 3, 2, 6, 1};
+    record().avatarInfo.nickName = "Kelp Keeper";
+    engine::Scene* scene = engine::Scene::create();
+    StatusWindow* window = StatusWindow::create(true);
+    ASSERT_NE(window, nullptr);
+    scene->addChild(window);
+    director_.run(scene);
+    director_.step();
+    Save("status_window_item_texts");
+    // 75 of 150: the bar ends half-way along its 156 points from window x 122 (screen y 136).
+    const Color4B bar{0x78, 0xE6, 0x46, 255};
+    EXPECT_TRUE(Near(At(122 + 70, 136), bar));
+    EXPECT_FALSE(Near(At(122 + 86, 136), bar));
+}
+
 }  // namespace
