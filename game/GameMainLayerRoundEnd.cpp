@@ -74,6 +74,9 @@ void GameMainLayer::StartRoundEnd(int roundScore, int roundHitCount) {
     if (scoreDisplay) {
         scoreDisplay->SetValue(score);
     }
+    if (scallopsLeftDisplay) {
+        scallopsLeftDisplay->SetValue(0);
+    }
     state = StateInitFinish;
 }
 
