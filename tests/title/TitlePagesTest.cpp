@@ -343,3 +343,20 @@ TEST_F(TitleLog, NewestGameIsTheTopRowAndAtMostFourteenRows) {
     EXPECT_EQ(labels.back()->getString(), "200");  // the fourteenth newest, at y 384
     EXPECT_EQ(labels.back()->getPosition(), ToLayer(engine::Vec2(222, 384)));
 }
+
+TEST_F(TitleFrontPage, ClosingASubScreenBringsBackSwipingAndTheBanner) {
+    StartTitle();
+    Settle();
+    Scroller()->SetEnableScroll(false);  // as a page does when it opens a full-screen sub-screen
+    Settle();
+    ASSERT_EQ(Scroller()->GetLeftArrow()->getOpacity(), 0);
+    TitlePage()->CloseScreen(0);
+    EXPECT_TRUE(Scroller()->IsArrowsEnabled());
+    EXPECT_TRUE(TitlePage()->IsEnableShowAd());
+    Settle();
+    EXPECT_EQ(Scroller()->GetLeftArrow()->getOpacity(), 255);
+    EXPECT_EQ(Scroller()->GetRightArrow()->getOpacity(), 255);
+    Tap(304, 240);
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), 0);
+}
