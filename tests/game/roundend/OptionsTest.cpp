@@ -140,6 +140,17 @@ TEST_F(RoundEndHowto, OnlyATouchThatBeganInTheCornerCloses) {
     }
 }
 
+TEST_F(RoundEndHowto, TwoFingersLiftedInOneFramePopOnlyTheHowtoScreen) {
+    Push(HowtoLayer::scene());
+    director_.touchBegin(1, kCornerX, kCornerY);
+    director_.touchBegin(2, kCornerX + 5, kCornerY + 5);
+    director_.touchEnd(1, kCornerX, kCornerY);
+    director_.touchEnd(2, kCornerX + 5, kCornerY + 5);
+    EXPECT_TRUE(Popped());
+    EXPECT_FALSE(director_.director().isEnded());
+    EXPECT_EQ(director_.director().getSceneStackSize(), 1u);
+}
+
 TEST_F(RoundEndHowto, ShowsThePictureTheTextTableNames) {
     Push(HowtoLayer::scene());
     const auto sprites = SpriteChildren(Layer<HowtoLayer>());
