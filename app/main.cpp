@@ -16,6 +16,7 @@
 #include "engine/platform/DesktopRunner.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "game/DeveloperStart.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
 #ifdef ST_WITH_SERVER
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     std::string start = "launch";
     cli.add_option("--start", start, "First screen")
-        ->check(CLI::IsMember({"launch"}))
+        ->check(CLI::IsMember({"launch", "play"}))
         ->capture_default_str();
     std::optional<long> seed;
     cli.add_option("--seed", seed, "Seed of the random generator (default: the time)");
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     {
         GameApp app;
         app.SetRandomSeed(seed);
+        if (start == "play") {
+            game::StartPlaySceneOnFirstFrame();  // developer flag: straight into a round
+        }
         code = app.run(options);
         // Scenes go while the application they reach into still exists.
         engine::Director::getInstance()->end();
