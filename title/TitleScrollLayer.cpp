@@ -286,7 +286,6 @@ void TitleScrollLayer::ToucheBegan(const engine::TouchSet& touches) {
     const engine::Vec2 p = title::ScreenPoint(touches);
     const engine::Vec2 g = title::LayerPoint(touches);
 
-    pressedArrow = ArrowNone;
     if (IsArrowHit(leftArrow, g)) {
         pressedArrow = ArrowLeft;
     } else if (IsArrowHit(rightArrow, g)) {
@@ -406,6 +405,8 @@ void TitleScrollLayer::ToucheEnded(const engine::TouchSet& touches) {
 }
 
 void TitleScrollLayer::ToucheCancelled(const engine::TouchSet* touches) {
+    // A cancelled touch never releases: its arrow press must not fire on a later release.
+    pressedArrow = ArrowNone;
     if (touches == nullptr) {
         trackedTouch.reset();
         return;

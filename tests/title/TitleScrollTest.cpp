@@ -314,3 +314,14 @@ TEST_F(TitleScroll, MovesInTheBannerStripDragOnlyWhileThePageWantsNoBanner) {
     Settle();
     EXPECT_EQ(CurrentLeaf(), kLog);
 }
+
+TEST_F(TitleScroll, ACancelledArrowPressDoesNotFireOnALaterRelease) {
+    StartTitle();
+    Settle();
+    director_.touchBegin(0, kRightArrowX, 240);
+    director_.touchCancel(0, kRightArrowX, 240);
+    director_.touchBegin(0, kRightArrowX, 150);  // above the arrow's touch area
+    director_.touchEnd(0, kRightArrowX, 240);    // released on the arrow
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), kTitlePage);
+}
