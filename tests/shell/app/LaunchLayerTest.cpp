@@ -9,6 +9,8 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/platform/DesktopRunner.h"
+#include "engine/services/FileUtils.h"
 #include "savedata/CSettings.h"
 #include "shell/LaunchLayer.h"
 #include "tests/shell/app/ShellAppFixture.h"
@@ -93,6 +95,67 @@ TEST_F(ShellAppLaunch, SplashThenLoadingMarkThenPreloadThenFadeOneFrameLater) {
     director_.stepFor(1.0f, kStep);
     EXPECT_FALSE(director.isInTransition());
     EXPECT_EQ(layer->getParent(), nullptr);
+}
+
+// A picture loaded outside the texture cache.
+engine::RefPtr<engine::Texture2D> LoadPicture(const std::string& path) {
+    bool found = false;
+    const std::string bytes = engine::FileUtils::getInstance()->getFileData(path, &found);
+    return found ? engine::Texture2D::createWithData(bytes) : nullptr;
+}
+
+bool Near(engine::Color4B a, engine::Color4B b) {
+    auto close = [](int x, int y) { return x - y <= 2 && y - x <= 2; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+TEST_F(ShellAppLaunch, DrawsTheSplashThenTheLoadingMarkOffScreen) {
+    auto splash = LoadPicture(AssetPath("Default.png"));
+    auto mark = LoadPicture(AssetPath("loading.png"));
+    ASSERT_TRUE(splash && mark);
+    // The mark is drawn at scale 2 with its top-left corner at screen (238, 460).
+    auto markCovers = [&](int x, int y) {
+        return x >= 238 && x < 238 + 2 * mark->getPixelsWide() && y >= 460 &&
+               y < 460 + 2 * mark->getPixelsHigh() &&
+               mark->getPixel((x - 238) / 2, (y - 460) / 2).a == 255;
+    };
+
+    // Frame 10: the splash alone. Frame 31: the delay is over and the mark is on, no fade yet.
+    for (int frames : {10, 31}) {
+        engine::Director::reset();
+        app_ = std::make_unique<GameApp>();
+        app_->SetRandomSeed(1);
+        engine::DesktopOptions options;
+        options.offscreen = true;
+        options.frames = frames;
+        options.screenshotPath = folders_.writable() + "launch.png";
+        ASSERT_EQ(app_->run(options), 0);
+        auto shot = LoadPicture(options.screenshotPath);
+        ASSERT_TRUE(shot);
+        ASSERT_EQ(shot->getPixelsWide(), 320);
+
+        int splashWrong = 0;
+        int markWrong = 0;
+        int markPixels = 0;
+        for (int y = 0; y < 480; y += 3) {
+            for (int x = 0; x < 320; x += 3) {
+                const engine::Color4B got = shot->getPixel(x, y);
+                if (frames == 31 && markCovers(x, y)) {
+                    ++markPixels;
+                    markWrong += Near(got, mark->getPixel((x - 238) / 2, (y - 460) / 2)) ? 0 : 1;
+                } else {
+                    splashWrong += Near(got, splash->getPixel(x, y)) ? 0 : 1;
+                }
+            }
+        }
+        EXPECT_EQ(splashWrong, 0) << "frame " << frames;
+        EXPECT_EQ(markWrong, 0) << "frame " << frames;
+        if (frames == 31) {
+            EXPECT_GT(markPixels, 0);
+        }
+    }
+    engine::Director::reset();
+    app_.reset();
 }
 
 TEST_F(ShellAppLaunch, WithSoundOffThePreloadsStillHappen) {
