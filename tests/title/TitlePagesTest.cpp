@@ -360,3 +360,25 @@ TEST_F(TitleFrontPage, ClosingASubScreenBringsBackSwipingAndTheBanner) {
     Settle();
     EXPECT_EQ(CurrentLeaf(), 0);
 }
+
+TEST_F(TitleFrontPage, LanguageChoosesTheLogoAndTheStartBubble) {
+    const struct {
+        const char* langCode;
+        engine::Rect logo;
+        engine::Rect bubble;
+    } cases[] = {
+        {"1", engine::Rect(376, 760, 320, 88), engine::Rect(460, 684, 150, 76)},
+        {"0", engine::Rect(376, 920, 320, 88), engine::Rect(460, 844, 150, 76)},
+    };
+    for (const auto& c : cases) {
+        host_.strings["langCode"] = c.langCode;
+        StartTitle();
+        std::vector<engine::Rect> frames;
+        for (engine::Node* child : TitlePage()->GetBatchNode()->getChildren()) {
+            frames.push_back(static_cast<engine::Sprite*>(child)->getTextureRect());
+        }
+        EXPECT_NE(std::find(frames.begin(), frames.end(), c.logo), frames.end()) << c.langCode;
+        EXPECT_NE(std::find(frames.begin(), frames.end(), c.bubble), frames.end()) << c.langCode;
+        engine::Director::reset();
+    }
+}
