@@ -172,3 +172,19 @@ TEST_F(TitleCollection, TurnsBlockTouchesAndAReversalInTheMiddleHoldsOneMove) {
     EXPECT_TRUE(c->ToucheMoved(t.Set()));
     EXPECT_EQ(Positions(*c), (std::vector<float>{-290, 30, 350}));
 }
+
+TEST_F(TitleCollection, ALeftOverDragKeepsTheLayoutUntilTheScrollPositionIsCleared) {
+    MakeApp();
+    ProbeCollection* c = ProbeCollection::create(3);
+    c->SetPage(false);
+    CodeTouch t(200, 240);
+    c->ToucheBegan(t.Set());
+    t.MoveTo(190, 240);
+    c->ToucheMoved(t.Set());  // a sub-page drag that never ends here
+    c->SetPage(true);
+    EXPECT_EQ(c->GetCurrentIndex(), 0);  // left where the finger put it
+    c->ClearScrollPos();
+    c->SetPage(true);
+    EXPECT_EQ(c->GetCurrentIndex(), 2);
+    EXPECT_EQ(Positions(*c), (std::vector<float>{-640, -320, 0}));
+}
