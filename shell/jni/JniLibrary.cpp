@@ -2,11 +2,12 @@
 
 #include <jni.h>
 
+#include "shell/GameAppJni.h"
 #include "shell/jni/JniHooks.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     const jint version = JniOnLoad(vm);
-    // ---- Application shell: fill GetJniHooks() here (renderer start creating GameApp, frame,
-    // touches, back key, pause/resume, exit, rotate ad). ----
+    // The renderer start creates the one GameApp; frames, touches and keys reach the engine.
+    InstallGameAppJniHooks();
     return version;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -405,13 +408,19 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
 }
 
 // The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method
-// by its exported name, JNI_OnLoad has installed the JNI host.
-TEST_F(ShellJni, LoadedLibraryResolvesTheExportedNames) {
+// by its exported name, JNI_OnLoad has installed the JNI host and the game behind the entries. The
+// first renderer start launches the game (its save file goes to a temporary data home), the back
+// key reaches the running scene, which asks the host's quit question.
+TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
     for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
         jclass cls = hostClass(name);
         env_->UnregisterNatives(cls);  // forget bindings an earlier test made
         env_->DeleteLocalRef(cls);
     }
+    char dataHome[] = "/tmp/st-jni-data-XXXXXX";
+    ASSERT_NE(mkdtemp(dataHome), nullptr);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+
     ScopedHost none(nullptr);
     jclass driver = hostClass("NativeDriver");
     jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
@@ -421,10 +430,21 @@ TEST_F(ShellJni, LoadedLibraryResolvesTheExportedNames) {
     env_->DeleteLocalRef(path);
     env_->DeleteLocalRef(driver);
 
-    // No hooks are filled in the bare library: the back key stays with the host.
-    EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=false menu=false");
-    EXPECT_EQ(javaLog(), "PlayEffectAsync 0 se07.ogg\n");
+    EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=true menu=false");
+    const std::string saveFile = std::string(dataHome) + "/scallop-toss/UserDefault.xml";
+    const std::string log = javaLog();
+    // The effect request first, then the launch asks for the save copy, and the back key last.
+    EXPECT_EQ(log.rfind("PlayEffectAsync 0 se07.ogg\n", 0), 0u) << log;
+    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + " UserDefault.xml\n"),
+              std::string::npos)
+        << log;
+    EXPECT_GE(log.size(), std::string("ShowQuitMessageBox\n").size());
+    EXPECT_EQ(log.substr(log.size() - std::string("ShowQuitMessageBox\n").size()),
+              "ShowQuitMessageBox\n")
+        << log;
+    EXPECT_EQ(access(saveFile.c_str(), R_OK), 0) << "the launch writes a whole save file";
     expectNoJniWarnings();
+    std::filesystem::remove_all(dataHome);
 }
 
 }  // namespace
