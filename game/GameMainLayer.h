@@ -244,6 +244,8 @@ private:
     bool supportRequested = false;
     float bgmVolume = 1.0f;
     float timer = 0.0f;
+    // Seconds the support status line keeps a failure text on screen before the list replaces it.
+    float messageHold = 0.0f;
     float putTimer = 0.0f;
     float sniperClockRemainder = 0.0f;
     float sniperTargetTimer = 0.0f;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr float kSupportTimeout = 2.0f;
 constexpr float kCountUpStep = 0.15f;
+// A failure on the status line (offline, no answer in time) would otherwise be replaced by the
+// list within a frame or two, before anyone could read it.
+constexpr float kFailureMessageHold = 1.5f;
 constexpr size_t kSupportsPerRound = 3;
 constexpr float kMarkerX[5] = {160, 28, 76, 244, 292};
 
@@ -122,6 +125,9 @@ void GameMainLayer::tickStateInitSupport(float dt) {
         messageLabel->runAction(SlideIn());
     }
     supportShowing = true;
+    if (!online) {
+        messageHold = kFailureMessageHold;
+    }
     state = online ? StateWaitSupportInfo : StateWaitEndSupportInfo;
 }
 
@@ -139,12 +145,17 @@ void GameMainLayer::tickStateWaitSupportInfo(float dt) {
         if (messageLabel) {
             messageLabel->setString(LocalizedText("avatarMessage8"));
         }
+        messageHold = kFailureMessageHold;
         state = StateWaitEndSupportInfo;
     }
 }
 
 void GameMainLayer::tickStateWaitEndSupportInfo(float dt) {
     if (supportShowing) {
+        return;
+    }
+    if (messageHold > 0.0f) {
+        messageHold -= dt;
         return;
     }
     const size_t n = std::min(settings->supportInfo.size(), kSupportsPerRound);

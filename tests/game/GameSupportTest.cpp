@@ -208,9 +208,13 @@ TEST_F(GameSupport, NoAnswerWithinTwoSecondsShowsTheServerMessage) {
     ASSERT_TRUE(StepUntil(
         [&] { return layer()->GetState() == GameMainLayer::StateWaitEndSupportInfo; }, 0.15f));
     EXPECT_EQ(layer()->GetMessageLabel()->getString(), Text("avatarMessage8"));
-    // The screen goes on with what the record holds: the friend under the stand-in name.
-    director_.step(kFrame);
-    EXPECT_EQ(layer()->GetState(), GameMainLayer::StateInitCountupSupport);
+    // The message stays readable for 1.5 s, then the screen goes on with what the record holds:
+    // the friend under the stand-in name.
+    StepFor(1.4f);
+    ASSERT_NE(layer()->GetMessageLabel(), nullptr);
+    EXPECT_EQ(layer()->GetMessageLabel()->getString(), Text("avatarMessage8"));
+    ASSERT_TRUE(StepUntil(
+        [&] { return layer()->GetState() == GameMainLayer::StateInitCountupSupport; }, 0.15f));
     EXPECT_EQ(layer()->GetSupportAvatarType(), -1);
 }
 
@@ -226,6 +230,9 @@ TEST_F(GameSupport, OfflineShowsNoConnectionAndSendsNothing) {
         [&] { return layer()->GetState() == GameMainLayer::StateWaitEndSupportInfo; }, 1.0f));
     EXPECT_EQ(layer()->GetMessageLabel()->getString(), Text("avatarMessage1"));
     EXPECT_EQ(layer()->GetMessageLabel()->getPositionX(), 8.0f);
+    StepFor(1.4f);  // still readable
+    ASSERT_NE(layer()->GetMessageLabel(), nullptr);
+    EXPECT_EQ(layer()->GetMessageLabel()->getString(), Text("avatarMessage1"));
     // No friends, no supports: the friends line asks for friends; the OK button is fully shown
     // 1.85 s after the list.
     ASSERT_TRUE(StepUntil(
