@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/graphics/Texture2D.h"
+#include "engine/graphics/TriangleFiller.h"
 
 namespace engine {
 
@@ -80,6 +81,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int h
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design)
     : renderer_(renderer), target_(target), design_(design) {
     updateOutputSize();
+    clip_ = {0, 0, outputWidth_, outputHeight_};
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -120,6 +122,7 @@ void SdlRenderer::beginFrame() {
         SDL_RenderClear(renderer_);
     }
     SDL_RenderSetClipRect(renderer_, &clip);
+    clip_ = {clip.x, clip.y, clip.w, clip.h};
 }
 
 void SdlRenderer::endFrame() {
@@ -242,12 +245,52 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         {toPixels(toWorld(t, x1, y0)), c, {u1, v1}},
         {toPixels(toWorld(t, x0, y0)), c, {u0, v1}},
     };
+    ++stats_.geometries;
+    if (fillDirectly(texture, *q.texture, v, additive)) {
+        ++stats_.directFills;
+        return;
+    }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureBlendMode(texture, sdlBlend(q.blend));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
-    ++stats_.geometries;
     SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+}
+
+bool SdlRenderer::fillDirectly(SDL_Texture* texture, const Texture2D& picture,
+                               const SDL_Vertex (&v)[4], bool additive) {
+    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_))
+        return false;
+    SDL_Surface* source = picture.getSurface();
+    if (source == nullptr || SDL_MUSTLOCK(source) ||
+        source->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
+    int copyWide = 0;
+    int copyHigh = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &copyWide, &copyHigh) != 0)
+        return false;
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
+    if (!SDL_IntersectRect(&clip, &design, &clip))
+        return true;             // nothing visible
+    SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
+
+    TriangleFiller filler(TriangleFiller::Surface{static_cast<uint32_t*>(target_->pixels),
+                                                  target_->pitch / 4, target_->w, target_->h},
+                          clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+    TriangleFiller::Texels texels{static_cast<const uint32_t*>(source->pixels), source->pitch / 4,
+                                  source->w, source->h};
+    TriangleFiller::Vertex d[4];
+    for (int i = 0; i < 4; ++i)
+        d[i] = TriangleFiller::vertexOf(v[i].position.x, v[i].position.y, v[i].tex_coord.x,
+                                        v[i].tex_coord.y, copyWide, copyHigh);
+    const SDL_Color c = v[0].color;
+    const Color4B color{c.r, c.g, c.b, c.a};
+    filler.fill(texels, d[0], d[1], d[2], color, additive);
+    filler.fill(texels, d[0], d[2], d[3], color, additive);
+    return true;
 }
 
 Color4B SdlRenderer::readPixel(int x, int y) const {

@@ -9,6 +9,8 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace engine {
@@ -19,7 +21,9 @@ namespace engine {
 // design area.
 //
 // Axis-aligned quads go through SDL_RenderCopy (fast; blending off for opaque pixels at full
-// opacity); rotated or skewed ones through SDL_RenderGeometry. Textures keep straight alpha, so the
+// opacity); rotated or skewed ones through SDL_RenderGeometry, except off-screen, where the
+// renderer fills their two triangles into the target itself (TriangleFiller: the same pixels as
+// SDL's software triangles, several times faster). Textures keep straight alpha, so the
 // engine's normal blend (src alpha, one minus src alpha) is SDL_BLENDMODE_BLEND and its additive
 // blend (one, one over premultiplied colour) is SDL_BLENDMODE_ADD (src alpha, one over straight
 // colour): the same result, and supported by every SDL backend including the software one.
@@ -48,6 +52,9 @@ public:
     const Letterbox& getLetterbox() const { return letterbox_; }
 
     void setClearColor(Color4B color) { clearColor_ = color; }
+    // Off-screen, rotated and skewed quads are filled by the renderer itself (the default) or, when
+    // off, handed to SDL_RenderGeometry: the same pixels, slower (tests compare the two).
+    void setDirectFills(bool on) { directFills_ = on; }
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
     Color4B readPixel(int x, int y) const;
@@ -62,7 +69,8 @@ public:
     struct FrameStats {
         int copies = 0;
         int opaqueCopies = 0;
-        int geometries = 0;
+        int geometries = 0;   // rotated or skewed quads, drawn as two triangles
+        int directFills = 0;  // of those, filled into the off-screen target by the renderer itself
         int fills = 0;
     };
     const FrameStats& getFrameStats() const { return stats_; }
@@ -73,6 +81,10 @@ public:
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design);
     void updateOutputSize();
+    // Off-screen: fills the quad's two triangles (0 1 2, 0 2 3) into the target as SDL's software
+    // renderer would; false when it cannot (then SDL_RenderGeometry draws it).
+    bool fillDirectly(SDL_Texture* texture, const Texture2D& picture, const SDL_Vertex (&v)[4],
+                      bool additive);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only
@@ -80,11 +92,15 @@ private:
     int outputWidth_ = 0;
     int outputHeight_ = 0;
     Letterbox letterbox_;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } clip_;  // the design area in pixels, as last set on the SDL renderer
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void(Renderer&)> overlay_;
     std::string pendingScreenshot_;
     FrameStats stats_;
     bool inOverlay_ = false;
+    bool directFills_ = true;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
 #include <SDL.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/services/FileUtils.h"
@@ -149,6 +153,142 @@ TEST_F(EngineGraphicsRenderer, TextureOutlivesTheRendererThatDrewIt) {
     renderer_->endFrame();
     EXPECT_EQ(at(*renderer_, 4, 4), Color4B(0, 255, 0, 255));
     green->release();
+}
+
+// Clockwise rotation by `degrees` after scaling (sx, sy), then placed at (x, y).
+AffineTransform turned(float degrees, float sx, float sy, float x, float y) {
+    const float r = degrees * 3.14159265f / 180;
+    return AffineTransform{
+        std::cos(r) * sx, -std::sin(r) * sx, std::sin(r) * sy, std::cos(r) * sy, x, y};
+}
+
+// Every kind of texel: clear, partly and wholly opaque, in varied colours.
+Texture2D* patterned(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint32 a = (x + 2 * y) % 7 == 0 ? 0
+                       : (x * y) % 3 == 0   ? 255
+                                            : (40 + 37 * x + 11 * y) % 256;
+            px[y * (s->pitch / 4) + x] =
+                (a << 24) | ((17 * x) % 256) << 16 | ((29 * y) % 256) << 8 | ((x ^ y) * 9 % 256);
+        }
+    return Texture2D::createWithSurface(s);
+}
+
+TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelForPixel) {
+    RefPtr<Texture2D> picture = patterned(19, 11);
+    enum Flip { None = 0, X = 1, Y = 2, Both = 3 };
+    struct Case {
+        const char* name;
+        AffineTransform transform;
+        Size output;  // 320 x 480 fills the design screen; other shapes letterbox
+        Rect source;  // empty: the whole picture
+        Flip flip;
+        BlendFunc blend;
+        Color4B color;
+    };
+    const Size screen(320, 480);
+    const Color4B white{255, 255, 255, 255};
+    const BlendFunc normal = BlendFunc::Normal;
+    const BlendFunc additive = BlendFunc::Additive;
+    const Case cases[] = {
+        {"30 degrees, fractional place", turned(30, 1, 1, 100.3f, 200.7f), screen, Rect(), None,
+         normal, white},
+        {"90 degrees doubled", turned(90, 2, 2, 120, 200), screen, Rect(), None, normal, white},
+        {"170 degrees mirrored, additive", turned(170, -1.5f, 1.5f, 60, 300), screen, Rect(), None,
+         additive, white},
+        {"270 degrees stretched, tinted", turned(270, 3, 0.5f, 200, 100), screen, Rect(), None,
+         normal, Color4B{200, 90, 255, 255}},
+        {"45 degrees small, half opacity", turned(45, 0.4f, 0.4f, 33.5f, 77.25f), screen, Rect(),
+         None, normal, Color4B{255, 255, 255, 128}},
+        {"skewed, additive tinted faded", AffineTransform{1.2f, 0.3f, 0.9f, 1.1f, 40, 60}, screen,
+         Rect(), None, additive, Color4B{90, 255, 40, 170}},
+        {"flipped both ways", turned(-20, 2.5f, 2, 160, 240), screen, Rect(), Both, normal, white},
+        {"part of the sheet", turned(63, 4, 4, 250, 380), screen, Rect(3, 2, 9, 7), Y, normal,
+         Color4B{255, 200, 100, 230}},
+        {"larger than the screen", turned(10, 30, 40, 160, 240), screen, Rect(), None, normal,
+         white},
+        {"across the letterbox edge", turned(25, 5, 5, 3, 470), Size(400, 480), Rect(), None,
+         normal, white},
+        {"in a larger window", turned(-75, 3, 3, 300, 20), Size(480, 720), Rect(1, 1, 17, 9), X,
+         additive, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = static_cast<int>(c.output.width);
+        const int h = static_cast<int>(c.output.height);
+        auto filled = SdlRenderer::createOffscreen(w, h);
+        auto reference = SdlRenderer::createOffscreen(w, h);
+        reference->setDirectFills(false);
+        TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+        if (c.source.size.width > 0)
+            quad.source = c.source;
+        quad.flipX = (c.flip & X) != 0;
+        quad.flipY = (c.flip & Y) != 0;
+        quad.blend = c.blend;
+        quad.color = c.color;
+        // Under it a translucent quad, so the blend meets varied colours and alphas.
+        TexturedQuad under = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+        const AffineTransform underAt = turned(-40, 6, 6, 150, 250);
+        auto draw = [&](SdlRenderer& r, bool withQuad) {
+            r.setClearColor(Color4B{30, 80, 130, 255});
+            r.beginFrame();
+            r.drawQuad(underAt, under);
+            if (withQuad)
+                r.drawQuad(c.transform, quad);
+            r.endFrame();
+        };
+        draw(*reference, true);
+        EXPECT_EQ(reference->getFrameStats().directFills, 0);
+        draw(*filled, false);
+        std::vector<Color4B> without;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                without.push_back(filled->readPixel(x, y));
+        draw(*filled, true);
+        EXPECT_EQ(filled->getFrameStats().geometries, 2);
+        EXPECT_EQ(filled->getFrameStats().directFills, 2);
+
+        int differing = 0;
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Color4B got = filled->readPixel(x, y);
+                differing += got != reference->readPixel(x, y);
+                drawn += got != without[static_cast<size_t>(y * w + x)];
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, 0);  // the quad is in view
+    }
+}
+
+TEST_F(EngineGraphicsRenderer, RotatedQuadsKeepAdditiveBlendColourAndOpacity) {
+    Texture2D* grey = solid(8, 8, Color4B{100, 100, 100, 255});
+    Texture2D* white = solid(8, 8, Color4B{255, 255, 255, 255});
+    renderer_->setClearColor(Color4B{50, 60, 70, 255});
+    renderer_->beginFrame();
+    TexturedQuad added = quadOf(grey, Rect(-5, -5, 10, 10));
+    added.blend = BlendFunc::Additive;
+    TexturedQuad tinted = quadOf(white, Rect(-5, -5, 10, 10));
+    tinted.color = Color4B{255, 128, 0, 255};
+    TexturedQuad half = quadOf(grey, Rect(-5, -5, 10, 10));
+    half.color.a = 128;
+    renderer_->drawQuad(turned(30, 1, 1, 20, 20), added);
+    renderer_->drawQuad(turned(45, 1, 1, 50, 20), tinted);
+    renderer_->drawQuad(turned(60, 1, 1, 80, 20), half);
+    renderer_->endFrame();
+    EXPECT_EQ(renderer_->getFrameStats().directFills, 3);
+    EXPECT_EQ(at(*renderer_, 20, 20), Color4B(150, 160, 170, 255));
+    EXPECT_EQ(at(*renderer_, 50, 20), Color4B(255, 128, 0, 255));
+    Color4B mixed = at(*renderer_, 80, 20);
+    EXPECT_NEAR(mixed.r, 75, 2);
+    EXPECT_NEAR(mixed.b, 85, 2);
+    // A 10 x 10 square turned 30 degrees: its area, give or take the edge pixels.
+    const int covered = graphics_test::countPixels(
+        *renderer_, 0, 440, 35, 480, [](Color4B p) { return p == Color4B(150, 160, 170, 255); });
+    EXPECT_NEAR(covered, 100, 14);
 }
 
 }  // namespace

@@ -1,0 +1,251 @@
+#include "engine/graphics/TriangleFiller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using Vertex = TriangleFiller::Vertex;
+
+// AB x AC, C given by its coordinates.
+int64_t cross(const Vertex& a, const Vertex& b, int64_t cx, int64_t cy) {
+    return static_cast<int64_t>(b.x - a.x) * (cy - a.y) -
+           static_cast<int64_t>(b.y - a.y) * (cx - a.x);
+}
+
+// The top-left rule: pixels on a top or left edge are inside, on the others outside.
+bool isTopLeft(const Vertex& a, const Vertex& b, bool clockwise) {
+    if (clockwise)
+        return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+// floor(a / b) for b > 0 from a floating estimate (inv = 1 / b), corrected to the exact integer:
+// cheaper than a 64-bit division, which a span start would otherwise need several of.
+inline int64_t floorDivBy(int64_t a, int64_t b, double inv) {
+    auto q = static_cast<int64_t>(static_cast<double>(a) * inv);  // within one of the quotient
+    int64_t r = a - q * b;
+    while (r < 0) {
+        --q;
+        r += b;
+    }
+    while (r >= b) {
+        ++q;
+        r -= b;
+    }
+    return q;
+}
+
+inline uint32_t div255(uint32_t v) {
+    return v / 255;
+}
+
+// One texel of colour `texel` onto `dst` as SDL's software blitter does it.
+template <bool Additive, bool Modulate>
+inline void blendTexel(uint32_t texel, uint32_t& dst, uint32_t mr, uint32_t mg, uint32_t mb,
+                       uint32_t ma) {
+    uint32_t srcA = texel >> 24;
+    if (srcA == 0)
+        return;  // adds nothing in either blend
+    uint32_t srcR = (texel >> 16) & 0xff;
+    uint32_t srcG = (texel >> 8) & 0xff;
+    uint32_t srcB = texel & 0xff;
+    if (Modulate) {
+        srcR = mr == 255 ? srcR : div255(srcR * mr);
+        srcG = mg == 255 ? srcG : div255(srcG * mg);
+        srcB = mb == 255 ? srcB : div255(srcB * mb);
+        srcA = ma == 255 ? srcA : div255(srcA * ma);
+        if (srcA == 0)
+            return;
+    }
+    if (!Additive && srcA == 255) {
+        dst = 0xff000000u | (srcR << 16) | (srcG << 8) | srcB;
+        return;
+    }
+    if (srcA < 255) {
+        srcR = div255(srcR * srcA);
+        srcG = div255(srcG * srcA);
+        srcB = div255(srcB * srcA);
+    }
+    const uint32_t d = dst;
+    uint32_t dstA = d >> 24;
+    uint32_t dstR = (d >> 16) & 0xff;
+    uint32_t dstG = (d >> 8) & 0xff;
+    uint32_t dstB = d & 0xff;
+    if (Additive) {
+        dstR = std::min(255u, srcR + dstR);
+        dstG = std::min(255u, srcG + dstG);
+        dstB = std::min(255u, srcB + dstB);
+    } else {
+        const uint32_t keep = 255 - srcA;
+        dstR = srcR + div255(keep * dstR);
+        dstG = srcG + div255(keep * dstG);
+        dstB = srcB + div255(keep * dstB);
+        dstA = srcA + div255(keep * dstA);
+    }
+    dst = (dstA << 24) | (dstR << 16) | (dstG << 8) | dstB;
+}
+
+// The texel coordinate numerator / area along a span: numerator n >= 0 at the first pixel,
+// growing by `step` per pixel. The quotient and remainder are stepped, never divided.
+struct SpanTexels {
+    int64_t numU, numV, stepU, stepV;
+};
+
+template <bool Additive, bool Modulate>
+void fillSpan(uint32_t* out, int count, const SpanTexels& s, int64_t area, double invArea,
+              const TriangleFiller::Texels& texels, Color4B color) {
+    const uint32_t mr = color.r, mg = color.g, mb = color.b, ma = color.a;
+    const int64_t stepQU = floorDivBy(s.stepU, area, invArea), stepRU = s.stepU - stepQU * area;
+    const int64_t stepQV = floorDivBy(s.stepV, area, invArea), stepRV = s.stepV - stepQV * area;
+    int64_t u = floorDivBy(s.numU, area, invArea), ru = s.numU - u * area;
+    int64_t v = floorDivBy(s.numV, area, invArea), rv = s.numV - v * area;
+    const int64_t wide = texels.width, high = texels.height, pitch = texels.pitch;
+    for (int i = 0; i < count; ++i) {
+        // Past the picture is the renderer copy's transparent border: nothing to draw.
+        if (u < wide && v < high)
+            blendTexel<Additive, Modulate>(texels.pixels[v * pitch + u], out[i], mr, mg, mb, ma);
+        // Carries without branches: they follow no pattern the predictor could learn.
+        ru += stepRU;
+        const int64_t carryU = ru >= area;
+        u += stepQU + carryU;
+        ru -= carryU * area;
+        rv += stepRV;
+        const int64_t carryV = rv >= area;
+        v += stepQV + carryV;
+        rv -= carryV * area;
+    }
+}
+
+// The same with a division per pixel, for texel coordinates below zero (truncation towards
+// zero then differs from floor, as in SDL).
+void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t area,
+                      const TriangleFiller::Texels& texels, Color4B color, bool additive) {
+    for (int i = 0; i < count; ++i, s.numU += s.stepU, s.numV += s.stepV) {
+        const int64_t u = s.numU / area;
+        const int64_t v = s.numV / area;
+        if (u < 0 || v < 0 || u >= texels.width || v >= texels.height)
+            continue;
+        const uint32_t texel = texels.pixels[v * texels.pitch + u];
+        if (additive)
+            blendTexel<true, true>(texel, out[i], color.r, color.g, color.b, color.a);
+        else
+            blendTexel<false, true>(texel, out[i], color.r, color.g, color.b, color.a);
+    }
+}
+
+}  // namespace
+
+TriangleFiller::TriangleFiller(Surface target, int clipX0, int clipY0, int clipX1, int clipY1)
+    : target_(target), clipX0_(clipX0), clipY0_(clipY0), clipX1_(clipX1), clipY1_(clipY1) {}
+
+TriangleFiller::Vertex TriangleFiller::vertexOf(float x, float y, float u, float v, int texelsWide,
+                                                int texelsHigh) {
+    return Vertex{static_cast<int>(x) * 2, static_cast<int>(y) * 2,
+                  static_cast<int>(u * static_cast<float>(texelsWide)),
+                  static_cast<int>(v * static_cast<float>(texelsHigh))};
+}
+
+void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2, Color4B color,
+                          bool additive) const {
+    // SDL interpolates up to the largest texel coordinate included, so the largest is taken one
+    // back (on the renderer's copy, one transparent column and row larger than the picture).
+    const int maxU = std::max({d0.u, d1.u, d2.u});
+    const int maxV = std::max({d0.v, d1.v, d2.v});
+    if (maxU > std::min({d0.u, d1.u, d2.u}))
+        for (Vertex* d : {&d0, &d1, &d2})
+            d->u -= d->u == maxU ? 1 : 0;
+    if (maxV > std::min({d0.v, d1.v, d2.v}))
+        for (Vertex* d : {&d0, &d1, &d2})
+            d->v -= d->v == maxV ? 1 : 0;
+
+    int64_t area = cross(d0, d1, d2.x, d2.y);
+    if (area == 0)
+        return;
+
+    // Bounding pixels (vertices are whole pixels in half-pixel units), clipped.
+    const int minX = std::min({d0.x, d1.x, d2.x}) >> 1;
+    const int maxX = std::max({d0.x, d1.x, d2.x}) >> 1;
+    const int minY = std::min({d0.y, d1.y, d2.y}) >> 1;
+    const int maxY = std::max({d0.y, d1.y, d2.y}) >> 1;
+    const int x0 = std::max(minX, clipX0_);
+    const int x1 = std::min(maxX, clipX1_);
+    const int y0 = std::max(minY, clipY0_);
+    const int y1 = std::min(maxY, clipY1_);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int spanWidth = x1 - x0;
+
+    const bool clockwise = area > 0;
+    area = clockwise ? area : -area;
+    const int64_t sign = clockwise ? 1 : -1;
+
+    // Edge functions w0 (opposite d0), w1, w2 at the first pixel's centre, and their steps per
+    // pixel across and down.
+    const int64_t px = 2 * static_cast<int64_t>(x0) + 1;
+    const int64_t py = 2 * static_cast<int64_t>(y0) + 1;
+    int64_t row[3] = {sign * cross(d1, d2, px, py), sign * cross(d2, d0, px, py),
+                      sign * cross(d0, d1, px, py)};
+    const int64_t across[3] = {sign * 2 * (d1.y - d2.y), sign * 2 * (d2.y - d0.y),
+                               sign * 2 * (d0.y - d1.y)};
+    const int64_t down[3] = {sign * 2 * (d2.x - d1.x), sign * 2 * (d0.x - d2.x),
+                             sign * 2 * (d1.x - d0.x)};
+    const double inverse[3] = {across[0] != 0 ? 1.0 / std::fabs(double(across[0])) : 0.0,
+                               across[1] != 0 ? 1.0 / std::fabs(double(across[1])) : 0.0,
+                               across[2] != 0 ? 1.0 / std::fabs(double(across[2])) : 0.0};
+    const int64_t bias[3] = {isTopLeft(d1, d2, clockwise) ? 0 : -1,
+                             isTopLeft(d2, d0, clockwise) ? 0 : -1,
+                             isTopLeft(d0, d1, clockwise) ? 0 : -1};
+
+    // Texel = (w0 s0 + w1 s1 + w2 s2) / area, written as SDL does with w2 eliminated.
+    const int64_t s20x = d0.u - d2.u, s21x = d1.u - d2.u;
+    const int64_t s20y = d0.v - d2.v, s21y = d1.v - d2.v;
+    const int64_t baseU = static_cast<int64_t>(d2.u) * area;
+    const int64_t baseV = static_cast<int64_t>(d2.v) * area;
+    const int64_t stepU = across[0] * s20x + across[1] * s21x;
+    const int64_t stepV = across[0] * s20y + across[1] * s21y;
+    // Inside the triangle every weight is >= 0, so non-negative texel coordinates keep the
+    // numerators >= 0 and truncation is floor: the stepped quotients are exact.
+    const bool negativeTexels = std::min({d0.u, d1.u, d2.u, d0.v, d1.v, d2.v}) < 0;
+
+    const double invArea = 1.0 / static_cast<double>(area);
+    const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+
+    for (int y = y0; y < y1; ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2]) {
+        // Covered span: for each edge, row + x * across + bias >= 0.
+        int64_t lo = 0;
+        int64_t hi = spanWidth - 1;
+        for (int e = 0; e < 3 && lo <= hi; ++e) {
+            const int64_t need = -(row[e] + bias[e]);  // across * x >= need
+            if (across[e] == 0) {
+                if (need > 0)
+                    hi = -1;
+            } else if (across[e] > 0) {
+                lo = std::max(lo, -floorDivBy(-need, across[e], inverse[e]));
+            } else {
+                hi = std::min(hi, floorDivBy(-need, -across[e], inverse[e]));
+            }
+        }
+        if (lo > hi)
+            continue;
+
+        const int64_t w0 = row[0] + lo * across[0];
+        const int64_t w1 = row[1] + lo * across[1];
+        const SpanTexels texel{w0 * s20x + w1 * s21x + baseU, w0 * s20y + w1 * s21y + baseV, stepU,
+                               stepV};
+        uint32_t* out = target_.pixels + static_cast<int64_t>(y) * target_.pitch + x0 + lo;
+        const int count = static_cast<int>(hi - lo + 1);
+        if (negativeTexels)
+            fillSpanDividing(out, count, texel, area, texels, color, additive);
+        else if (additive)
+            modulate ? fillSpan<true, true>(out, count, texel, area, invArea, texels, color)
+                     : fillSpan<true, false>(out, count, texel, area, invArea, texels, color);
+        else
+            modulate ? fillSpan<false, true>(out, count, texel, area, invArea, texels, color)
+                     : fillSpan<false, false>(out, count, texel, area, invArea, texels, color);
+    }
+}
+
+}  // namespace engine
