@@ -79,7 +79,7 @@ TEST(AssetsTexts, EscapesAreUndone) {
     for (const auto& [key, text] : table) {
         EXPECT_EQ(text.find("\\n"), std::string::npos) << key;
     }
-    EXPECT_NE(table["playCountBonusName1"].find('\n'), std::string::npos);
+    EXPECT_NE(table["ReviewRequestMessage"].find('\n'), std::string::npos);
 }
 
 }  // namespace
