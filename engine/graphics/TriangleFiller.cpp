@@ -27,7 +27,14 @@ bool isTopLeft(const Vertex& a, const Vertex& b, bool clockwise) {
 inline int64_t floorDivBy(int64_t a, int64_t b, double inv) {
     auto q = static_cast<int64_t>(static_cast<double>(a) * inv);  // within one of the quotient
     int64_t r = a - q * b;
-    while (r < 0) {
+    // Without branches for the usual one-step corrections: their direction is data.
+    const int64_t under = r < 0;
+    q -= under;
+    r += under * b;
+    const int64_t over = r >= b;
+    q += over;
+    r -= over * b;
+    while (r < 0) {  // only for quotients beyond double precision
         --q;
         r += b;
     }
@@ -107,15 +114,15 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, int64_t area, doubl
         // Past the picture is the renderer copy's transparent border: nothing to draw.
         if (u < wide && v < high)
             blendTexel<Additive, Modulate>(texels.pixels[v * pitch + u], out[i], mr, mg, mb, ma);
-        // Carries without branches: they follow no pattern the predictor could learn.
+        // Carries by conditional moves: their pattern is data, a branch would mispredict.
         ru += stepRU;
-        const int64_t carryU = ru >= area;
+        const bool carryU = ru >= area;
         u += stepQU + carryU;
-        ru -= carryU * area;
+        ru = carryU ? ru - area : ru;
         rv += stepRV;
-        const int64_t carryV = rv >= area;
+        const bool carryV = rv >= area;
         v += stepQV + carryV;
-        rv -= carryV * area;
+        rv = carryV ? rv - area : rv;
     }
 }
 

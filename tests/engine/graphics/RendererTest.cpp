@@ -264,6 +264,20 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
     }
 }
 
+TEST_F(EngineGraphicsRenderer, FilledQuadsKeepTheirPlaceBetweenSdlDraws) {
+    Texture2D* red = solid(4, 4, Color4B{255, 0, 0, 255});
+    Texture2D* green = solid(4, 4, Color4B{0, 255, 0, 255});
+    renderer_->beginFrame();
+    renderer_->drawQuad(AffineTransform::identity(), quadOf(red, Rect(0, 0, 40, 40)));
+    renderer_->drawQuad(turned(30, 1, 1, 20, 20), quadOf(green, Rect(-10, -10, 20, 20)));
+    renderer_->drawSolidRect(AffineTransform::translation(15, 15), Size(10, 10),
+                             Color4B{0, 0, 255, 255}, BlendFunc::Normal);
+    renderer_->endFrame();
+    EXPECT_TRUE(graphics_test::isRed(at(*renderer_, 2, 2)));
+    EXPECT_EQ(at(*renderer_, 20, 10), Color4B(0, 255, 0, 255));  // over the copy before it
+    EXPECT_EQ(at(*renderer_, 20, 20), Color4B(0, 0, 255, 255));  // under the fill after it
+}
+
 TEST_F(EngineGraphicsRenderer, RotatedQuadsKeepAdditiveBlendColourAndOpacity) {
     Texture2D* grey = solid(8, 8, Color4B{100, 100, 100, 255});
     Texture2D* white = solid(8, 8, Color4B{255, 255, 255, 255});
