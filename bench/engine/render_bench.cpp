@@ -1,6 +1,8 @@
 // Frames per second of the off-screen renderer drawing N sprites of 32 x 32 from one texture with
 // alpha, beside the same N drawn with plain SDL calls on the same renderer in the same run.
 // Counters: engine_fps, raw_fps and engine_over_raw (engine frame time / raw frame time).
+// Rotated sprites: the renderer's own triangle filler (the default off-screen), the same with
+// every other sprite additive and tinted, and the renderer handing them to SDL_RenderGeometry.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -53,10 +55,14 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void run(benchmark::State& state, bool rotated) {
+enum class Mode { AxisAligned, Rotated, RotatedMixedBlends, RotatedThroughSdlGeometry };
+
+void run(benchmark::State& state, Mode mode) {
     const int n = static_cast<int>(state.range(0));
+    const bool rotated = mode != Mode::AxisAligned;
     Director::reset();
     auto renderer = SdlRenderer::createOffscreen(320, 480);
+    renderer->setDirectFills(mode != Mode::RotatedThroughSdlGeometry);
     SDL_Renderer* sdl = renderer->getSdlRenderer();
     Texture2D* texture = Texture2D::createWithSurface(disc());
     texture->retain();
@@ -70,6 +76,10 @@ void run(benchmark::State& state, bool rotated) {
         sprite->setPosition(p.x, p.y);
         if (rotated)
             sprite->setRotation(p.angle);
+        if (mode == Mode::RotatedMixedBlends && batch->getChildren().size() % 2 == 1) {
+            sprite->setBlendFunc(BlendFunc::Additive);
+            sprite->setColor(Color3B{255, 200, 120});
+        }
         batch->addChild(sprite);
     }
     Director* director = Director::getInstance();
@@ -84,6 +94,7 @@ void run(benchmark::State& state, bool rotated) {
     double engineTime = 0;
     double rawTime = 0;
     const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color tint{255, 200, 120, 255};
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     const float texel = 1.0f;
     const SDL_Rect source{0, 0, 32,
@@ -94,7 +105,12 @@ void run(benchmark::State& state, bool rotated) {
         auto t1 = std::chrono::steady_clock::now();
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        for (const Placement& p : where) {
+        for (size_t i = 0; i < where.size(); ++i) {
+            const Placement& p = where[i];
+            const bool mixed = mode == Mode::RotatedMixedBlends && i % 2 == 1;
+            if (mode == Mode::RotatedMixedBlends)
+                SDL_SetTextureBlendMode(raw, mixed ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            const SDL_Color colour = mixed ? tint : white;
             if (!rotated) {
                 SDL_FRect dst{p.x - 16, 480 - p.y - 16, 32, 32};
                 SDL_RenderCopyF(sdl, raw, &source, &dst);
@@ -103,10 +119,10 @@ void run(benchmark::State& state, bool rotated) {
                 float s = std::sin(p.angle * 3.14159265f / 180) * 16;
                 float cx = p.x;
                 float cy = 480 - p.y;
-                SDL_Vertex v[4] = {{{cx - c + s, cy - s - c}, white, {0, 0}},
-                                   {{cx + c + s, cy + s - c}, white, {texel, 0}},
-                                   {{cx + c - s, cy + s + c}, white, {texel, texel}},
-                                   {{cx - c - s, cy - s + c}, white, {0, texel}}};
+                SDL_Vertex v[4] = {{{cx - c + s, cy - s - c}, colour, {0, 0}},
+                                   {{cx + c + s, cy + s - c}, colour, {texel, 0}},
+                                   {{cx + c - s, cy + s + c}, colour, {texel, texel}},
+                                   {{cx - c - s, cy - s + c}, colour, {0, texel}}};
                 SDL_RenderGeometry(sdl, raw, v, 4, indices, 6);
             }
         }
@@ -127,10 +143,16 @@ void run(benchmark::State& state, bool rotated) {
 }
 
 void BM_SpritesVsRenderCopy(benchmark::State& state) {
-    run(state, false);
+    run(state, Mode::AxisAligned);
 }
 void BM_RotatedSpritesVsRenderGeometry(benchmark::State& state) {
-    run(state, true);
+    run(state, Mode::Rotated);
+}
+void BM_RotatedMixedBlendSpritesVsRenderGeometry(benchmark::State& state) {
+    run(state, Mode::RotatedMixedBlends);
+}
+void BM_RotatedSpritesThroughSdlGeometryVsRenderGeometry(benchmark::State& state) {
+    run(state, Mode::RotatedThroughSdlGeometry);
 }
 
 }  // namespace
@@ -140,6 +162,11 @@ BENCHMARK(BM_RotatedSpritesVsRenderGeometry)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedMixedBlendSpritesVsRenderGeometry)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedSpritesThroughSdlGeometryVsRenderGeometry)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
