@@ -1,5 +1,12 @@
 #include "net/CPacketAvatarResInfo.h"
 
+#include "net/PacketRecordList.h"
+
+namespace {
+constexpr PacketRecordList kRecords(&AvatarResInfo::friendID, &AvatarResInfo::nickName,
+                                    &AvatarResInfo::avatarType, &AvatarResInfo::score);
+}  // namespace
+
 void CPacketAvatarResInfo::AddInfo(const char* friendID, const char* nickName, int avatarType,
                                    int score) {
     AvatarResInfo info;
@@ -11,45 +18,11 @@ void CPacketAvatarResInfo::AddInfo(const char* friendID, const char* nickName, i
 }
 
 int CPacketAvatarResInfo::Create() {
-    int size = GetBasePacketSize() + 1;
-    for (const AvatarResInfo& r : infos_) {
-        if (!r.friendID.empty()) {
-            size += StringSize(r.friendID.c_str()) + StringSize(r.nickName.c_str()) + 8;
-        }
-    }
-    Resize(size);
-    int pos = CPacketBase::Create();
-    for (const AvatarResInfo& r : infos_) {
-        if (r.friendID.empty()) {
-            continue;
-        }
-        pos = WriteString(pos, r.friendID.c_str());
-        pos = WriteString(pos, r.nickName.c_str());
-        pos = WriteLong(pos, static_cast<uint32_t>(r.avatarType));
-        pos = WriteLong(pos, static_cast<uint32_t>(r.score));
-    }
-    return WriteByte(pos, 0);
+    Resize(GetBasePacketSize() + kRecords.Size(infos_));
+    return kRecords.Write(*this, CPacketBase::Create(), infos_);
 }
 
 bool CPacketAvatarResInfo::SetPacket(PacketCursor& cursor) {
     infos_.clear();
-    if (!CPacketBase::SetPacket(cursor)) {
-        return false;
-    }
-    while (cursor.Peek() != 0) {
-        AvatarResInfo r;
-        r.friendID = cursor.ReadString();
-        r.nickName = cursor.ReadString();
-        r.avatarType = ReadInt(cursor);
-        r.score = ReadInt(cursor);
-        if (!cursor.Ok()) {
-            return false;
-        }
-        infos_.push_back(std::move(r));
-    }
-    if (!cursor.Ok()) {
-        return false;
-    }
-    ++cursor.pos;
-    return true;
+    return CPacketBase::SetPacket(cursor) && kRecords.Read(cursor, infos_);
 }

@@ -46,6 +46,8 @@ public:
     int WriteData(int pos, const void* source, int length);
     // A string and its zero byte; null writes the zero byte alone.
     int WriteString(int pos, const char* text);
+    // Bytes WriteString takes for text.
+    static int StringSize(const char* text);
 
     static uint8_t ReadByte(PacketCursor& cursor);
     static uint16_t ReadWord(PacketCursor& cursor);
@@ -55,7 +57,6 @@ public:
 protected:
     // Sizes the buffer to size zero bytes.
     void Resize(int size) { data_.assign(static_cast<size_t>(size), 0); }
-    static int StringSize(const char* text);
     static const char* CStr(const std::optional<std::string>& s) {
         return s ? s->c_str() : nullptr;
     }

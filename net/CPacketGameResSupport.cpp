@@ -1,5 +1,13 @@
 #include "net/CPacketGameResSupport.h"
 
+#include "net/PacketRecordList.h"
+
+namespace {
+constexpr PacketRecordList kRecords(&GameResSupport::friendID, &GameResSupport::nickName,
+                                    &GameResSupport::avatarType, &GameResSupport::score,
+                                    &GameResSupport::item);
+}  // namespace
+
 void CPacketGameResSupport::AddInfo(const char* friendID, const char* nickName, int avatarType,
                                     int score, int item) {
     GameResSupport info;
@@ -14,27 +22,11 @@ void CPacketGameResSupport::AddInfo(const char* friendID, const char* nickName, 
 int CPacketGameResSupport::Create(const char* nickName, int avatarType) {
     nickName_ = nickName != nullptr ? std::optional<std::string>(nickName) : std::nullopt;
     avatarType_ = avatarType;
-    int size = GetBasePacketSize() + StringSize(nickName) + 4 + 1;
-    for (const GameResSupport& r : infos_) {
-        if (!r.friendID.empty()) {
-            size += StringSize(r.friendID.c_str()) + StringSize(r.nickName.c_str()) + 12;
-        }
-    }
-    Resize(size);
+    Resize(GetBasePacketSize() + StringSize(nickName) + 4 + kRecords.Size(infos_));
     int pos = CPacketBase::Create();
     pos = WriteString(pos, nickName);
     pos = WriteLong(pos, static_cast<uint32_t>(avatarType));
-    for (const GameResSupport& r : infos_) {
-        if (r.friendID.empty()) {
-            continue;
-        }
-        pos = WriteString(pos, r.friendID.c_str());
-        pos = WriteString(pos, r.nickName.c_str());
-        pos = WriteLong(pos, static_cast<uint32_t>(r.avatarType));
-        pos = WriteLong(pos, static_cast<uint32_t>(r.score));
-        pos = WriteLong(pos, static_cast<uint32_t>(r.item));
-    }
-    return WriteByte(pos, 0);
+    return kRecords.Write(*this, pos, infos_);
 }
 
 bool CPacketGameResSupport::SetPacket(PacketCursor& cursor) {
@@ -46,21 +38,5 @@ bool CPacketGameResSupport::SetPacket(PacketCursor& cursor) {
     }
     nickName_ = cursor.ReadString();
     avatarType_ = ReadInt(cursor);
-    while (cursor.Peek() != 0) {
-        GameResSupport r;
-        r.friendID = cursor.ReadString();
-        r.nickName = cursor.ReadString();
-        r.avatarType = ReadInt(cursor);
-        r.score = ReadInt(cursor);
-        r.item = ReadInt(cursor);
-        if (!cursor.Ok()) {
-            return false;
-        }
-        infos_.push_back(std::move(r));
-    }
-    if (!cursor.Ok()) {
-        return false;
-    }
-    ++cursor.pos;
-    return true;
+    return kRecords.Read(cursor, infos_);
 }
