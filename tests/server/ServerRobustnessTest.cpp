@@ -8,22 +8,17 @@
 
 #include <httplib.h>
 
-#include "net/CEncryptDataUtil.h"
 #include "net/CSockClient.h"
-#include "net/Crc32.h"
-#include "net/FrameCodec.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/support/FrameSocket.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 Bytes FrameOf(const Bytes& packet) {
-    static const Crc32 crc;
-    const CEncryptDataUtil scrambler;
     const unsigned char filler[3] = {1, 2, 3};
-    return netframe::Encode(packet.data(), static_cast<int>(packet.size()), 77, filler, crc,
-                            scrambler);
+    return framesocket::Frame(packet, 77, filler);
 }
 
 // Each broken peer is closed without an answer while the server goes on serving others.

@@ -2,16 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <random>
 
-#include "net/CEncryptDataUtil.h"
-#include "net/Crc32.h"
-#include "net/FrameCodec.h"
+#include "tests/support/FrameSocket.h"
 
 namespace fs = std::filesystem;
 
@@ -60,79 +57,23 @@ ProtocolConnection::~ProtocolConnection() {
 }
 
 bool ProtocolConnection::SendBytes(const Bytes& bytes) {
-    size_t off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = send(fd_, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        off += static_cast<size_t>(n);
-    }
-    return true;
+    return framesocket::SendAll(fd_, bytes);
 }
 
 bool ProtocolConnection::SendPacket(const Bytes& packet) {
-    static const Crc32 crc;
-    const CEncryptDataUtil scrambler;
     thread_local std::mt19937 rng{std::random_device{}()};
     const unsigned char filler[3] = {static_cast<unsigned char>(rng()),
                                      static_cast<unsigned char>(rng()),
                                      static_cast<unsigned char>(rng())};
-    return SendBytes(netframe::Encode(packet.data(), static_cast<int>(packet.size()),
-                                      static_cast<unsigned char>(rng()), filler, crc, scrambler));
-}
-
-ProtocolConnection::Bytes ProtocolConnection::ReadBytes(size_t n, int timeoutMs) {
-    Bytes out(n);
-    size_t got = 0;
-    while (got < n) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) {
-            return {};
-        }
-        const ssize_t r = recv(fd_, out.data() + got, n - got, 0);
-        if (r <= 0) {
-            return {};
-        }
-        got += static_cast<size_t>(r);
-    }
-    return out;
+    return SendBytes(framesocket::Frame(packet, static_cast<unsigned char>(rng()), filler));
 }
 
 std::optional<ProtocolConnection::Bytes> ProtocolConnection::ReadPacket(int timeoutMs) {
-    const Bytes header = ReadBytes(16, timeoutMs);
-    if (header.size() != 16) {
-        return std::nullopt;
-    }
-    const netframe::FrameHeader h = netframe::ReadHeader(header.data());
-    if (!netframe::IsValidPayloadLength(h.payloadLength)) {
-        return std::nullopt;
-    }
-    Bytes payload = ReadBytes(static_cast<size_t>(h.payloadLength), timeoutMs);
-    if (payload.size() != static_cast<size_t>(h.payloadLength)) {
-        return std::nullopt;
-    }
-    const CEncryptDataUtil scrambler;
-    scrambler.EncryptData(h.keyIndex, payload.data(), static_cast<long>(payload.size()));
-    static const Crc32 crc;
-    if (crc.GetCRC(payload.data(), payload.size()) != h.payloadCrc) {
-        return std::nullopt;
-    }
-    return payload;
+    return framesocket::ReadFrame(fd_, timeoutMs);
 }
 
 bool ProtocolConnection::WaitClosed(int timeoutMs) {
-    unsigned char b[512];
-    for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) {
-            return false;
-        }
-        const ssize_t r = recv(fd_, b, sizeof(b), 0);
-        if (r <= 0) {
-            return true;
-        }
-    }
+    return framesocket::WaitClosed(fd_, timeoutMs);
 }
 
 std::optional<ProtocolConnection::Bytes> ProtocolConnection::Exchange(int port,

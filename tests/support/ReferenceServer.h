@@ -57,6 +57,5 @@ public:
     static std::optional<Bytes> Exchange(int port, const Bytes& request, bool expectAnswer = true);
 
 private:
-    Bytes ReadBytes(size_t n, int timeoutMs);
     int fd_ = -1;
 };

@@ -1,7 +1,7 @@
 # Fixtures of the network tests: a scripted loopback peer for the socket client, and a reference
 # server on an ephemeral loopback port with a temporary database (plus a blocking protocol client).
 st_library(support_net
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ScriptedPeer.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameSocket.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptedPeer.cpp
   LIBS net_codec)
 if(TARGET server_core)
   target_sources(support_net PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ReferenceServer.cpp)
