@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "net/CSockClient.h"
 #include "net/CSockClientImpl.h"
 #include "tests/support/ScriptedPeer.h"
+#include "tests/support/SockClientRecorder.h"
 
 namespace {
 
@@ -21,42 +20,6 @@ using Bytes = std::vector<unsigned char>;
 using namespace std::chrono_literals;
 
 const Bytes kGreeting = {0, 0, 0, 1, 0, 0, 0, 1};
-
-class Recorder : public CSockClientDelegate {
-public:
-    void OnDisconnect() override {
-        std::lock_guard<std::mutex> l(m_);
-        ++disconnects_;
-        cv_.notify_all();
-    }
-    void OnRecv(unsigned char* data, long length) override {
-        std::lock_guard<std::mutex> l(m_);
-        packets_.emplace_back(data, data + length);
-        cv_.notify_all();
-    }
-    bool WaitPackets(size_t n, std::chrono::milliseconds limit = 5s) {
-        std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, limit, [&] { return packets_.size() >= n; });
-    }
-    bool WaitDisconnect(std::chrono::milliseconds limit = 5s) {
-        std::unique_lock<std::mutex> l(m_);
-        return cv_.wait_for(l, limit, [&] { return disconnects_ > 0; });
-    }
-    std::vector<Bytes> Packets() {
-        std::lock_guard<std::mutex> l(m_);
-        return packets_;
-    }
-    int Disconnects() {
-        std::lock_guard<std::mutex> l(m_);
-        return disconnects_;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<Bytes> packets_;
-    int disconnects_ = 0;
-};
 
 Bytes Append(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -89,7 +52,7 @@ protected:
     }
 
     ScriptedPeer peer;
-    Recorder rec;
+    SockClientRecorder rec;
     CSockClient* client = nullptr;
 };
 
@@ -204,7 +167,7 @@ TEST_F(NetSockClient, UnreachableOrUnresolvableEndsWithOneDisconnect) {
     const std::string unresolvable = std::string(70, 'x') + ".invalid";
     for (const std::string& host : {std::string("127.0.0.1"), unresolvable, std::string()}) {
         SCOPED_TRACE(host);
-        Recorder r;
+        SockClientRecorder r;
         CSockClient* c = CSockClient::create(&r);
         c->Connect(host.c_str(), closedPort);
         EXPECT_TRUE(r.WaitDisconnect(10s));
@@ -242,7 +205,7 @@ TEST_F(NetSockClient, BrokenPeersEndTheConnectionOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder r;
+        SockClientRecorder r;
         CSockClient* bad = CSockClient::create(&r);
         bad->Connect("127.0.0.1", peer.Port());
         ASSERT_TRUE(peer.Accept());
@@ -256,7 +219,7 @@ TEST_F(NetSockClient, BrokenPeersEndTheConnectionOnce) {
         EXPECT_TRUE(r.Packets().empty());
         bad->release();
 
-        Recorder ok;
+        SockClientRecorder ok;
         CSockClient* next = CSockClient::create(&ok);
         next->Connect("127.0.0.1", peer.Port());
         ASSERT_TRUE(peer.Accept());

@@ -1,9 +1,6 @@
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <httplib.h>
@@ -11,6 +8,7 @@
 #include "net/CSockClient.h"
 #include "tests/server/ServerTestUtil.h"
 #include "tests/support/FrameSocket.h"
+#include "tests/support/SockClientRecorder.h"
 
 namespace {
 
@@ -79,44 +77,24 @@ TEST(ServerRobustness, BadConnectionsAreClosedOthersServed) {
     EXPECT_EQ(MakeAccount(server.Port()).accountID.size(), 32u);
 }
 
-class Recorder : public CSockClientDelegate {
-public:
-    void OnDisconnect() override {
-        std::lock_guard<std::mutex> l(m);
-        ++disconnects;
-        cv.notify_all();
-    }
-    void OnRecv(unsigned char* data, long length) override {
-        std::lock_guard<std::mutex> l(m);
-        packets.emplace_back(data, data + length);
-        cv.notify_all();
-    }
-    template <class Pred>
-    bool Wait(Pred pred) {
-        std::unique_lock<std::mutex> l(m);
-        return cv.wait_for(l, std::chrono::seconds(5), pred);
-    }
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<Bytes> packets;
-    int disconnects = 0;
-};
-
 // The game's socket client against the reference server: greeting, request, answer, close.
 TEST(ServerWithSocketClient, AccountRequestEndToEnd) {
     ReferenceServer server;
     ASSERT_TRUE(server.Started());
-    Recorder rec;
+    SockClientRecorder rec;
     CSockClient* client = CSockClient::create(&rec);
     client->Connect("127.0.0.1", server.Port());
-    ASSERT_TRUE(rec.Wait([&] { return rec.packets.size() >= 1; }));
-    EXPECT_EQ(rec.packets[0], (Bytes{0, 0, 0, 1, 0, 0, 0, 1}));
+    ASSERT_TRUE(rec.WaitPackets(1));
+    EXPECT_EQ(rec.Packets()[0], (Bytes{0, 0, 0, 1, 0, 0, 0, 1}));
     CPacketSystemReqMakeAccount req;
     req.Create(1);
     client->Send(req.GetData(), req.GetDataSize());
-    ASSERT_TRUE(rec.Wait([&] { return rec.packets.size() >= 2 && rec.disconnects == 1; }));
+    ASSERT_TRUE(rec.WaitPackets(2));
+    ASSERT_TRUE(rec.WaitDisconnect());
+    ASSERT_EQ(rec.Disconnects(), 1);
+    const Bytes answer = rec.Packets()[1];
     CPacketSystemResMakeAccount res;
-    ASSERT_TRUE(res.SetPacket(rec.packets[1].data(), rec.packets[1].size()));
+    ASSERT_TRUE(res.SetPacket(answer.data(), answer.size()));
     EXPECT_EQ(std::string(res.GetAccountID()).size(), 32u);
     EXPECT_EQ(std::string(res.GetFriendID()).size(), 8u);
     client->release();
