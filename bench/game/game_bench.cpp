@@ -11,16 +11,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/graphics/SdlRenderer.h"
-#include "engine/graphics/TextureCache.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
-#include "engine/services/UserDefault.h"
 #include "game/GameMainLayer.h"
 #include "savedata/CSettings.h"
-#include "shell/GameApp.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameAppHarness.h"
 
 using engine::Vec2;
 
@@ -28,33 +21,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class BenchGameApp : public GameApp {
-public:
-    BenchGameApp() {
-        CreateSetting();
-        CreateTextureUpdateManager();
-    }
-};
-
-class WorstFrame {
+class WorstFrame : private testing_support::GameAppHarness {
 public:
     WorstFrame() {
         host_.online = false;
-        scoped_ = std::make_unique<ScopedHost>(&host_);
-        const char* assets = std::getenv("ST_ASSETS_DIR");
-        engine::FileUtils::getInstance()->addSearchPath(assets != nullptr ? assets : ST_ASSETS);
-        engine::AudioEngine::getInstance()->useRecordingBackend();
-        app_ = std::make_unique<BenchGameApp>();
+        app_ = std::make_unique<testing_support::TestGameApp>();
         app_->GetSetting()->gameStatusInfo.itemLaser = 9;
         app_->GetSetting()->gameStatusInfo.itemBomb = 9;
-    }
-    ~WorstFrame() {
-        engine::Director::reset();
-        app_.reset();
-        engine::AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::FileUtils::destroyInstance();
     }
 
     // Plays a fresh round up to the worst frame; false when the throws did not get there.
@@ -159,11 +132,6 @@ private:
         director_.touchEnd(7, release.x, release.y);
     }
 
-    RecordingHost host_;
-    std::unique_ptr<ScopedHost> scoped_;
-    testing_support::TempWritableFolders folders_;
-    testing_support::HeadlessDirector director_;
-    std::unique_ptr<BenchGameApp> app_;
     GameMainLayer* layer_ = nullptr;
 };
 

@@ -10,40 +10,28 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/SdlRenderer.h"
-#include "engine/graphics/TextureCache.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
-#include "engine/services/UserDefault.h"
 #include "savedata/CSettings.h"
-#include "shell/GameApp.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameAppHarness.h"
 #include "title/TitleLayer.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class BenchTitleApp : public GameApp {
+// The headless drivers, before anything opens SDL.
+class HeadlessDrivers {
 public:
-    BenchTitleApp() {
-        CreateSetting();
-        CreateTextureUpdateManager();
+    HeadlessDrivers() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
 };
 
 // The application object with a full record, on a recording host.
-class TitleWorld {
+class TitleWorld : private HeadlessDrivers, private testing_support::GameAppHarness {
 public:
     TitleWorld() {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        scoped_ = std::make_unique<ScopedHost>(&host_);
-        const char* assets = std::getenv("ST_ASSETS_DIR");
-        engine::FileUtils::getInstance()->addSearchPath(assets != nullptr ? assets : ST_ASSETS);
-        engine::AudioEngine::getInstance()->useRecordingBackend();
-        engine::Director::reset();
-        app_ = std::make_unique<BenchTitleApp>();
+        app_ = std::make_unique<testing_support::TestGameApp>();
         CSettings* record = app_->GetSetting();
         record->playCount = 150;
         record->highScore = 6000;
@@ -60,20 +48,6 @@ public:
             record->historyInfo.push_back(entry);
         }
     }
-    ~TitleWorld() {
-        engine::Director::reset();
-        app_.reset();
-        engine::AudioEngine::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        engine::TextureCache::destroyInstance();
-        engine::FileUtils::destroyInstance();
-    }
-
-private:
-    RecordingHost host_;
-    std::unique_ptr<ScopedHost> scoped_;
-    testing_support::TempWritableFolders folders_;
-    std::unique_ptr<BenchTitleApp> app_;
 };
 
 // range(0) 0: the pictures are decoded again each time (the last scene using them let them go,

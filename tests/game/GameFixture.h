@@ -8,29 +8,17 @@
 #include <vector>
 
 #include "engine/core/Types.h"
-#include "engine/services/RecordingAudioBackend.h"
 #include "game/GameMainLayer.h"
-#include "shell/GameApp.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
-
-// The application object of a test: the record (loaded from a temporary writable folder) and the
-// texture update manager, as the launch makes them, without running the launch scene.
-class TestGameApp : public GameApp {
-public:
-    TestGameApp();
-};
+#include "tests/support/GameAppHarness.h"
 
 // A play scene on the headless director, with a recording host (English texts from the assets),
 // a recording audio backend, temporary folders and a fresh record. Rounds are driven by touches
 // at screen points and steps of dt.
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public ::testing::Test, protected testing_support::GameAppHarness {
 protected:
     static constexpr float kFrame = testing_support::HeadlessDirector::kFrame;
 
     GameSceneTest();
-    ~GameSceneTest() override;
 
     // Seeds the generator, makes the application object and, unless `prepare` changes nothing
     // further, leaves the record as a fresh install has it.
@@ -85,11 +73,5 @@ protected:
     // Points of a catch by an otter of perspective scale k.
     static int PointsForScale(float k);
 
-    RecordingHost host_;
-    std::unique_ptr<ScopedHost> scopedHost_;
-    testing_support::TempWritableFolders folders_;
-    testing_support::HeadlessDirector director_;
-    engine::RecordingAudioBackend* audio_ = nullptr;
-    std::unique_ptr<GameApp> app_;
     GameMainLayer* layer_ = nullptr;
 };

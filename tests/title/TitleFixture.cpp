@@ -1,67 +1,23 @@
 #include "tests/title/TitleFixture.h"
 
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
-#include "engine/graphics/TextureCache.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
-#include "engine/services/UserDefault.h"
 #include "savedata/CSettings.h"
 #include "title/TitleLayer.h"
 #include "title/TitleNodePageCollection.h"
 #include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
 
-TestTitleApp::TestTitleApp() {
-    CreateSetting();
-    CreateTextureUpdateManager();
-}
-
-namespace {
-
-std::string AssetsDir() {
-    const char* dir = std::getenv("ST_ASSETS_DIR");
-    return dir != nullptr ? dir : "assets";
-}
-
-// The host's text table: "key<TAB>text" lines of the English strings file.
-void LoadStrings(RecordingHost& host) {
-    std::ifstream in(AssetsDir() + "/strings/en.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos || line.empty() || line[0] == '#') {
-            continue;
-        }
-        host.strings[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-}
-
-}  // namespace
-
 TitleTest::TitleTest() {
-    LoadStrings(host_);
-    scopedHost_ = std::make_unique<ScopedHost>(&host_);
-    engine::FileUtils::getInstance()->addSearchPath(AssetsDir());
-    audio_ = engine::AudioEngine::getInstance()->useRecordingBackend();
-}
-
-TitleTest::~TitleTest() {
-    engine::Director::reset();
-    app_.reset();
-    engine::AudioEngine::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::TextureCache::destroyInstance();
-    engine::FileUtils::destroyInstance();
+    testing_support::LoadEnglishStrings(host_, false);
 }
 
 void TitleTest::MakeApp() {
     if (!app_) {
         srand48(1);
-        app_ = std::make_unique<TestTitleApp>();
+        app_ = std::make_unique<testing_support::TestGameApp>();
     }
 }
 

@@ -8,11 +8,7 @@
 
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
-#include "engine/services/RecordingAudioBackend.h"
-#include "shell/GameApp.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameAppHarness.h"
 
 class CSettings;
 class TitleLayer;
@@ -21,17 +17,10 @@ class TitleNodePageCollection;
 class TitleNodeTitle;
 class TitleScrollLayer;
 
-// The application object of a title test: the record (loaded from a temporary writable folder)
-// and the texture update manager, as the launch makes them, without running the launch scene.
-class TestTitleApp : public GameApp {
-public:
-    TestTitleApp();
-};
-
 // A title scene on the headless director with a recording host (English texts from the assets),
 // a recording audio backend, temporary folders and a fresh record. Touches go in at screen points;
 // time passes by steps of dt.
-class TitleTest : public ::testing::Test {
+class TitleTest : public ::testing::Test, protected testing_support::GameAppHarness {
 public:
     // CurrentLeaf() on the title page.
     static constexpr int kTitlePage = -1;
@@ -40,7 +29,6 @@ protected:
     static constexpr float kFrame = testing_support::HeadlessDirector::kFrame;
 
     TitleTest();
-    ~TitleTest() override;
 
     // Makes the application object (a fresh record) unless there is one.
     void MakeApp();
@@ -71,12 +59,6 @@ protected:
 
     static engine::Vec2 ToLayer(const engine::Vec2& screenPoint);
 
-    RecordingHost host_;
-    std::unique_ptr<ScopedHost> scopedHost_;
-    testing_support::TempWritableFolders folders_;
-    testing_support::HeadlessDirector director_;
-    engine::RecordingAudioBackend* audio_ = nullptr;
-    std::unique_ptr<TestTitleApp> app_;
     TitleLayer* layer_ = nullptr;
 };
 

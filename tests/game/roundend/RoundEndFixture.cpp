@@ -1,61 +1,12 @@
 #include "tests/game/roundend/RoundEndFixture.h"
 
-#include <cstdlib>
-#include <fstream>
-
-#include "engine/graphics/TextureCache.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 
 namespace roundend_test {
 
-namespace {
-
-std::string AssetsDir() {
-    const char* dir = std::getenv("ST_ASSETS_DIR");
-    return dir != nullptr ? dir : "assets";
-}
-
-// The English string table: key, TAB, text with \n, \t and \\ escaped.
-void LoadStrings(std::map<std::string, std::string>& out) {
-    std::ifstream in(AssetsDir() + "/strings/en.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos || line.empty() || line[0] == '#') {
-            continue;
-        }
-        std::string text;
-        for (size_t i = tab + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                const char c = line[++i];
-                text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            } else {
-                text += line[i];
-            }
-        }
-        out[line.substr(0, tab)] = text;
-    }
-}
-
-}  // namespace
-
 RoundEndTest::RoundEndTest() {
-    engine::UserDefault::destroyInstance();
-    engine::FileUtils::getInstance()->addSearchPath(AssetsDir());
-    LoadStrings(host_.strings);
-    audio_ = engine::AudioEngine::getInstance()->useRecordingBackend();
-    app_ = std::make_unique<TestApp>();
-}
-
-RoundEndTest::~RoundEndTest() {
-    engine::Director::reset();
-    app_.reset();
-    engine::TextureCache::destroyInstance();
-    engine::AudioEngine::destroyInstance();
-    engine::UserDefault::destroyInstance();
-    engine::FileUtils::destroyInstance();
+    testing_support::LoadEnglishStrings(host_, true);
+    app_ = std::make_unique<testing_support::TestGameApp>();
 }
 
 std::unique_ptr<CSettings> RoundEndTest::Reloaded() {

@@ -8,31 +8,16 @@
 
 #include "engine/core/Node.h"
 #include "engine/graphics/Sprite.h"
-#include "engine/services/RecordingAudioBackend.h"
 #include "savedata/CSettings.h"
-#include "shell/GameApp.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameAppHarness.h"
 
 namespace roundend_test {
 
-// The application object of these tests: the record (in a temporary writable folder) and the
-// texture update manager as the launch makes them, without the launch scene.
-class TestApp : public GameApp {
-public:
-    TestApp() {
-        CreateSetting();
-        CreateTextureUpdateManager();
-    }
-};
-
 // Fresh writable folder, a recording host with the English texts, recorded audio, the assets on
-// the search path, a launched application and a headless director (destroyed first).
-class RoundEndTest : public ::testing::Test {
+// the search path, the application object and a headless director.
+class RoundEndTest : public ::testing::Test, protected testing_support::GameAppHarness {
 protected:
     RoundEndTest();
-    ~RoundEndTest() override;
 
     CSettings& record() { return *app_->GetSetting(); }
     // The record as the next launch would load it from the store.
@@ -41,13 +26,6 @@ protected:
     std::vector<std::string> HostEffects() const;
     // Sprites of `parent` (one level) in insertion/z order.
     static std::vector<engine::Sprite*> SpriteChildren(const engine::Node* parent);
-
-    testing_support::TempWritableFolders folders_;
-    RecordingHost host_;
-    ScopedHost scopedHost_{&host_};
-    engine::RecordingAudioBackend* audio_ = nullptr;
-    std::unique_ptr<TestApp> app_;
-    testing_support::HeadlessDirector director_;
 };
 
 }  // namespace roundend_test

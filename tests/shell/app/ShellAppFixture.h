@@ -7,11 +7,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
-#include "engine/services/RecordingAudioBackend.h"
-#include "shell/GameApp.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/RecordingHost.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/GameAppHarness.h"
 
 namespace engine {
 class Touch;
@@ -19,10 +15,10 @@ class Touch;
 
 namespace shell_app_test {
 
-// A GameApp on the headless director with the recording host and audio backend, temporary
-// writable folders, and the committed assets on the search path. Teardown drops the scenes first
-// (their layers reach into the app), then the app.
-class ShellAppTest : public ::testing::Test {
+// A GameApp on the headless director with the recording host (no texts) and audio backend,
+// temporary writable folders, and the committed assets on the search path; the app's log is
+// dropped.
+class ShellAppTest : public ::testing::Test, protected testing_support::GameAppHarness {
 protected:
     ShellAppTest();
     ~ShellAppTest() override;
@@ -32,13 +28,6 @@ protected:
     GameApp& Launch();
     // A touch at a screen point (origin top left), made the way the title scroller makes one.
     static engine::Touch* MakeTouch(float x, float y);
-
-    testing_support::TempWritableFolders folders_;
-    RecordingHost host_;
-    ScopedHost scopedHost_{&host_};
-    engine::RecordingAudioBackend* audio_ = nullptr;
-    std::unique_ptr<GameApp> app_;
-    testing_support::HeadlessDirector director_;
 };
 
 // Full path of an asset (the files the game loads by name).
