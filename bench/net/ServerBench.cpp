@@ -57,6 +57,19 @@ std::string AccountOf(int i) {
     return "bench-account-" + std::to_string(i);
 }
 
+// Reads exactly n bytes (blocking); false on close or error.
+bool RecvAll(int fd, unsigned char* out, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = recv(fd, out + got, n - got, 0);
+        if (r <= 0) {
+            return false;
+        }
+        got += static_cast<size_t>(r);
+    }
+    return true;
+}
+
 // One request on a fresh connection; false when the exchange did not complete.
 bool Exchange(int port, const Bytes& frame, bool expectAnswer) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -72,28 +85,15 @@ bool Exchange(int port, const Bytes& frame, bool expectAnswer) {
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
     auto readFrame = [&]() {
         unsigned char header[16];
-        size_t got = 0;
-        while (got < 16) {
-            const ssize_t r = recv(fd, header + got, 16 - got, 0);
-            if (r <= 0) {
-                return false;
-            }
-            got += static_cast<size_t>(r);
+        if (!RecvAll(fd, header, sizeof(header))) {
+            return false;
         }
         const auto h = netframe::ReadHeader(header);
         if (!netframe::IsValidPayloadLength(h.payloadLength)) {
             return false;
         }
         std::vector<unsigned char> payload(static_cast<size_t>(h.payloadLength));
-        got = 0;
-        while (got < payload.size()) {
-            const ssize_t r = recv(fd, payload.data() + got, payload.size() - got, 0);
-            if (r <= 0) {
-                return false;
-            }
-            got += static_cast<size_t>(r);
-        }
-        return true;
+        return RecvAll(fd, payload.data(), payload.size());
     };
     ok = ok && readFrame();  // greeting
     ok = ok &&
@@ -333,29 +333,16 @@ void BM_MinimalAsioServer(benchmark::State& state) {
     RunClients(state, KindMinimal);
 }
 
+// The client counts, the same for every server so that the *_vs_minimal ratios pair up.
+void ClientRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StoreRanking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerReqRanking)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerSendScore)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimalAsioServer)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerReqRanking)->Apply(ClientRuns);
+BENCHMARK(BM_ServerSendScore)->Apply(ClientRuns);
+BENCHMARK(BM_MinimalAsioServer)->Apply(ClientRuns);
 
 BENCHMARK_MAIN();
