@@ -8,19 +8,14 @@
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
-#include "engine/graphics/FontLibrary.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/services/FileUtils.h"
+#include "tests/support/FontsAtExit.h"
 
 namespace graphics_test {
 
 namespace {
-// Fonts stay open across tests (as in the game); closed once at the end of the program.
-class FontsEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { engine::FontLibrary::destroyInstance(); }
-};
-const auto* const fontsEnvironment = ::testing::AddGlobalTestEnvironment(new FontsEnvironment);
+[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
 }  // namespace
 
 SDL_Surface* solidSurface(int w, int h, engine::Color4B c) {

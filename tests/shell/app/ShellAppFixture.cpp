@@ -1,18 +1,13 @@
 #include "tests/shell/app/ShellAppFixture.h"
 
 #include "engine/core/Touch.h"
-#include "engine/graphics/FontLibrary.h"
 #include "shell/AppLog.h"
+#include "tests/support/FontsAtExit.h"
 
 namespace shell_app_test {
 
 namespace {
-// Fonts stay open across tests (as in the game); closed once at the end of the program.
-class FontsEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { engine::FontLibrary::destroyInstance(); }
-};
-const auto* const fontsEnvironment = ::testing::AddGlobalTestEnvironment(new FontsEnvironment);
+[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
 }  // namespace
 
 std::string AssetPath(const std::string& name) {

@@ -1,0 +1,4 @@
+# For test programs that draw text: the fonts closed once at the end of the program.
+st_library(support_graphics
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FontsAtExit.cpp
+  LIBS engine_graphics GTest::gtest)
