@@ -228,12 +228,35 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         return;
     }
 
-    const float tw = static_cast<float>(q.texture->getPixelsWide());
-    const float th = static_cast<float>(q.texture->getPixelsHigh());
-    float u0 = q.source.origin.x / tw;
-    float u1 = (q.source.origin.x + q.source.size.width) / tw;
-    float v0 = q.source.origin.y / th;  // top of the source
-    float v1 = (q.source.origin.y + q.source.size.height) / th;
+    const int tw = q.texture->getPixelsWide();
+    const int th = q.texture->getPixelsHigh();
+    int copyWide = 0;
+    int copyHigh = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &copyWide, &copyHigh);
+    const float left = q.source.origin.x;
+    const float right = q.source.origin.x + q.source.size.width;
+    const float top = q.source.origin.y;
+    const float bottom = q.source.origin.y + q.source.size.height;
+    float u0, u1, v0, v1;
+    if (copyWide == tw + 1 && copyHigh == th + 1) {
+        // The software renderer's copy (one transparent column and row more): its triangles take
+        // texel (int)(u * copy size) and the largest texel coordinate of a triangle one back. So
+        // the far edge asks for one texel more, and every coordinate for a texel's middle, which
+        // truncation cannot miss: a whole picture maps to the texels it did with u = x / w, and a
+        // part of a sheet keeps its last column and row.
+        auto texel = [](float x, int size) {
+            return x >= static_cast<float>(size) ? 1.0f : (x + 0.5f) / static_cast<float>(size);
+        };
+        u0 = texel(left, copyWide);
+        u1 = texel(right + 1, copyWide);
+        v0 = texel(top, copyHigh);  // top of the source
+        v1 = texel(bottom + 1, copyHigh);
+    } else {
+        u0 = left / static_cast<float>(tw);
+        u1 = right / static_cast<float>(tw);
+        v0 = top / static_cast<float>(th);
+        v1 = bottom / static_cast<float>(th);
+    }
     if (q.flipX)
         std::swap(u0, u1);
     if (q.flipY)
@@ -246,7 +269,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         {toPixels(toWorld(t, x0, y0)), c, {u0, v1}},
     };
     ++stats_.geometries;
-    if (fillDirectly(texture, *q.texture, v, additive)) {
+    if (fillDirectly(*q.texture, v, copyWide, copyHigh, additive)) {
         ++stats_.directFills;
         return;
     }
@@ -257,8 +280,8 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
 }
 
-bool SdlRenderer::fillDirectly(SDL_Texture* texture, const Texture2D& picture,
-                               const SDL_Vertex (&v)[4], bool additive) {
+bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
+                               int copyHigh, bool additive) {
     if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_))
         return false;
     SDL_Surface* source = picture.getSurface();
@@ -267,9 +290,7 @@ bool SdlRenderer::fillDirectly(SDL_Texture* texture, const Texture2D& picture,
         target_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
     // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
-    int copyWide = 0;
-    int copyHigh = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &copyWide, &copyHigh) != 0)
+    if (copyWide != source->w + 1 || copyHigh != source->h + 1)
         return false;
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};

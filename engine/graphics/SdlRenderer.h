@@ -9,7 +9,6 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
-struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Window;
 
@@ -83,8 +82,9 @@ private:
     void updateOutputSize();
     // Off-screen: fills the quad's two triangles (0 1 2, 0 2 3) into the target as SDL's software
     // renderer would; false when it cannot (then SDL_RenderGeometry draws it).
-    bool fillDirectly(SDL_Texture* texture, const Texture2D& picture, const SDL_Vertex (&v)[4],
-                      bool additive);
+    // `copyWide` x `copyHigh`: the size of the renderer's copy of the picture.
+    bool fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
+                      int copyHigh, bool additive);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only

@@ -264,6 +264,36 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
     }
 }
 
+TEST_F(EngineGraphicsRenderer, TurnedPartOfASheetKeepsItsLastColumnAndRow) {
+    // The part (4, 1, 4, 4) of a 12 x 6 sheet: red, its last column green, its last row blue;
+    // everything around it opaque black.
+    SDL_Surface* s = graphics_test::solidSurface(12, 6, Color4B{0, 0, 0, 255});
+    const SDL_Rect part{4, 1, 4, 4}, lastColumn{7, 1, 1, 4}, lastRow{4, 4, 3, 1};
+    SDL_FillRect(s, &part, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_FillRect(s, &lastColumn, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    SDL_FillRect(s, &lastRow, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    RefPtr<Texture2D> sheet = Texture2D::createWithSurface(s);
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "filled by the renderer" : "through SDL geometry");
+        auto r = SdlRenderer::createOffscreen(320, 480);
+        r->setDirectFills(direct);
+        r->setClearColor(Color4B{255, 255, 255, 255});
+        TexturedQuad q = quadOf(sheet.get(), Rect(0, 0, 4, 4));
+        q.source = Rect(4, 1, 4, 4);
+        r->beginFrame();
+        r->drawQuad(turned(90, 2, 2, 100, 100), q);  // 8 x 8 pixels
+        r->endFrame();
+        auto count = [&](Color4B c) {
+            return graphics_test::countPixels(*r, 0, 0, 320, 480,
+                                              [c](Color4B p) { return p == c; });
+        };
+        EXPECT_EQ(count(Color4B{255, 0, 0, 255}), 36);
+        EXPECT_EQ(count(Color4B{0, 255, 0, 255}), 16);
+        EXPECT_EQ(count(Color4B{0, 0, 255, 255}), 12);
+        EXPECT_EQ(count(Color4B{0, 0, 0, 255}), 0);  // nothing from around the part
+    }
+}
+
 TEST_F(EngineGraphicsRenderer, FilledQuadsKeepTheirPlaceBetweenSdlDraws) {
     Texture2D* red = solid(4, 4, Color4B{255, 0, 0, 255});
     Texture2D* green = solid(4, 4, Color4B{0, 255, 0, 255});
