@@ -212,6 +212,27 @@ struct AccountStore::Connection {
         sqlite3_close(db);
     }
     Query Q(StatementId id) { return Query(st[id]); }
+
+    // Runs body (returning false on a failure) as one BEGIN IMMEDIATE ... COMMIT; rolls back and
+    // gives the database's message in error when a step fails.
+    template <class Body>
+    bool Write(Body body, std::string* error = nullptr) {
+        bool ok = Q(StBeginWrite).Run() == SQLITE_DONE;
+        ok = ok && body();
+        if (ok && Q(StCommit).Run() == SQLITE_DONE) {
+            return true;
+        }
+        if (error) {
+            *error = sqlite3_errmsg(db);
+        }
+        Q(StRollback).Run();
+        return false;
+    }
+    // Recounts the score buckets from the accounts.
+    bool RecountBuckets() {
+        return Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
+               Q(StRebuildBucketsFill).Run() == SQLITE_DONE;
+    }
 };
 
 class AccountStore::Lease {
@@ -292,15 +313,7 @@ bool AccountStore::Open(const std::string& path, int connections, std::string* e
         }
         if (i == 0) {
             // Recount the score buckets from the accounts, so they always match them.
-            const bool ok = c->Q(StBeginWrite).Run() == SQLITE_DONE &&
-                            c->Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
-                            c->Q(StRebuildBucketsFill).Run() == SQLITE_DONE &&
-                            c->Q(StCommit).Run() == SQLITE_DONE;
-            if (!ok) {
-                if (error) {
-                    *error = sqlite3_errmsg(c->db);
-                }
-                c->Q(StRollback).Run();
+            if (!c->Write([&] { return c->RecountBuckets(); }, error)) {
                 idle_.clear();
                 owned_.clear();
                 return false;
@@ -414,11 +427,8 @@ bool AccountStore::SetSupportItem(int64_t rowId, int item) {
 
 bool AccountStore::SubmitScore(int64_t rowId, int score) {
     Lease c = Borrow();
-    if (c->Q(StBeginWrite).Run() != SQLITE_DONE) {
-        return false;
-    }
-    bool ok = false;
-    {
+    return c->Write([&] {
+        bool ok = false;
         std::optional<int64_t> old;
         bool found = false;
         {
@@ -450,12 +460,8 @@ bool AccountStore::SubmitScore(int64_t rowId, int score) {
                 }
             }
         }
-    }
-    if (!ok || c->Q(StCommit).Run() != SQLITE_DONE) {
-        c->Q(StRollback).Run();
-        return false;
-    }
-    return true;
+        return ok;
+    });
 }
 
 bool AccountStore::RecordAppIconClick(int screenType, int appNo, int osType) {
@@ -608,38 +614,29 @@ std::vector<AccountStore::Profile> AccountStore::SupportCandidates(int64_t exclu
 
 bool AccountStore::Import(const std::vector<ImportRow>& rows) {
     Lease c = Borrow();
-    if (c->Q(StBeginWrite).Run() != SQLITE_DONE) {
-        return false;
-    }
-    bool ok = true;
-    int64_t order = 0;
-    for (const ImportRow& row : rows) {
-        const auto digest = Sha256(row.accountID);
-        Query q = c->Q(StImport);
-        q.BindBlob(1, digest.data(), digest.size())
-            .Bind(2, row.friendID)
-            .Bind(3, row.nickName)
-            .Bind(4, row.avatarType)
-            .Bind(5, row.supportItem);
-        if (row.bestScore) {
-            Query seq = c->Q(StNextSeq);
-            order = seq.Row() ? seq.Int(0) : order + 1;
-            seq.Run();
-            q.Bind(6, *row.bestScore).Bind(7, order);
-        } else {
-            q.BindNull(6).BindNull(7);
+    return c->Write([&] {
+        int64_t order = 0;
+        for (const ImportRow& row : rows) {
+            const auto digest = Sha256(row.accountID);
+            Query q = c->Q(StImport);
+            q.BindBlob(1, digest.data(), digest.size())
+                .Bind(2, row.friendID)
+                .Bind(3, row.nickName)
+                .Bind(4, row.avatarType)
+                .Bind(5, row.supportItem);
+            if (row.bestScore) {
+                Query seq = c->Q(StNextSeq);
+                order = seq.Row() ? seq.Int(0) : order + 1;
+                seq.Run();
+                q.Bind(6, *row.bestScore).Bind(7, order);
+            } else {
+                q.BindNull(6).BindNull(7);
+            }
+            q.Bind(8, static_cast<int64_t>(std::time(nullptr)));
+            if (q.Run() != SQLITE_DONE) {
+                return false;
+            }
         }
-        q.Bind(8, static_cast<int64_t>(std::time(nullptr)));
-        if (q.Run() != SQLITE_DONE) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && c->Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
-         c->Q(StRebuildBucketsFill).Run() == SQLITE_DONE;
-    if (!ok || c->Q(StCommit).Run() != SQLITE_DONE) {
-        c->Q(StRollback).Run();
-        return false;
-    }
-    return true;
+        return c->RecountBuckets();
+    });
 }
