@@ -1,7 +1,7 @@
 #include "net/CPacketAvatarReqInfo.h"
 
 void CPacketAvatarReqInfo::AddFriendID(const char* friendID) {
-    friendIDs_.emplace_back(friendID != nullptr ? friendID : "");
+    friendIDs_.emplace_back(CopyOrEmpty(friendID));
 }
 
 int CPacketAvatarReqInfo::Create() {

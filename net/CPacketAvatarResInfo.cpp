@@ -9,12 +9,7 @@ constexpr PacketRecordList kRecords(&AvatarResInfo::friendID, &AvatarResInfo::ni
 
 void CPacketAvatarResInfo::AddInfo(const char* friendID, const char* nickName, int avatarType,
                                    int score) {
-    AvatarResInfo info;
-    info.friendID = friendID != nullptr ? friendID : "";
-    info.nickName = nickName != nullptr ? nickName : "";
-    info.avatarType = avatarType;
-    info.score = score;
-    infos_.push_back(std::move(info));
+    infos_.push_back({CopyOrEmpty(friendID), CopyOrEmpty(nickName), avatarType, score});
 }
 
 int CPacketAvatarResInfo::Create() {

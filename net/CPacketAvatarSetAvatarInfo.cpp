@@ -2,8 +2,8 @@
 
 int CPacketAvatarSetAvatarInfo::Create(const char* accountID, const char* nickName,
                                        int avatarType) {
-    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
-    nickName_ = nickName != nullptr ? std::optional<std::string>(nickName) : std::nullopt;
+    accountID_ = OptionalCopy(accountID);
+    nickName_ = OptionalCopy(nickName);
     avatarType_ = avatarType;
     Resize(GetBasePacketSize() + StringSize(accountID) + StringSize(nickName) + 4);
     int pos = CPacketBase::Create();

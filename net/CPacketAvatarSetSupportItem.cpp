@@ -1,7 +1,7 @@
 #include "net/CPacketAvatarSetSupportItem.h"
 
 int CPacketAvatarSetSupportItem::Create(const char* accountID, int supportItem) {
-    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
+    accountID_ = OptionalCopy(accountID);
     supportItem_ = supportItem;
     Resize(GetBasePacketSize() + StringSize(accountID) + 4);
     int pos = CPacketBase::Create();

@@ -50,8 +50,7 @@ int CPacketBase::WriteData(int pos, const void* source, int length) {
 }
 
 int CPacketBase::WriteString(int pos, const char* text) {
-    const int n = text != nullptr ? static_cast<int>(std::strlen(text)) : 0;
-    pos = WriteData(pos, text, n);
+    pos = WriteData(pos, text, StringSize(text) - 1);
     return WriteByte(pos, 0);
 }
 

@@ -60,6 +60,11 @@ protected:
     static const char* CStr(const std::optional<std::string>& s) {
         return s ? s->c_str() : nullptr;
     }
+    // Owned copies of a caller's string, which may be null.
+    static std::optional<std::string> OptionalCopy(const char* s) {
+        return s != nullptr ? std::optional<std::string>(s) : std::nullopt;
+    }
+    static std::string CopyOrEmpty(const char* s) { return s != nullptr ? s : ""; }
 
     uint32_t command_ = 0;
     uint32_t type_ = 0;

@@ -10,17 +10,11 @@ constexpr PacketRecordList kRecords(&GameResSupport::friendID, &GameResSupport::
 
 void CPacketGameResSupport::AddInfo(const char* friendID, const char* nickName, int avatarType,
                                     int score, int item) {
-    GameResSupport info;
-    info.friendID = friendID != nullptr ? friendID : "";
-    info.nickName = nickName != nullptr ? nickName : "";
-    info.avatarType = avatarType;
-    info.score = score;
-    info.item = item;
-    infos_.push_back(std::move(info));
+    infos_.push_back({CopyOrEmpty(friendID), CopyOrEmpty(nickName), avatarType, score, item});
 }
 
 int CPacketGameResSupport::Create(const char* nickName, int avatarType) {
-    nickName_ = nickName != nullptr ? std::optional<std::string>(nickName) : std::nullopt;
+    nickName_ = OptionalCopy(nickName);
     avatarType_ = avatarType;
     Resize(GetBasePacketSize() + StringSize(nickName) + 4 + kRecords.Size(infos_));
     int pos = CPacketBase::Create();

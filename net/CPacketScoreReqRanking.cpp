@@ -1,7 +1,7 @@
 #include "net/CPacketScoreReqRanking.h"
 
 int CPacketScoreReqRanking::Create(const char* accountID) {
-    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
+    accountID_ = OptionalCopy(accountID);
     Resize(GetBasePacketSize() + StringSize(accountID));
     int pos = CPacketBase::Create();
     pos = WriteString(pos, accountID);

@@ -10,13 +10,7 @@ constexpr PacketRecordList kRecords(&ScoreResRankingInfo::friendID, &ScoreResRan
 
 void CPacketScoreResRanking::AddInfo(const char* friendID, const char* nickName, int avatarType,
                                      int score, int rank) {
-    ScoreResRankingInfo info;
-    info.friendID = friendID != nullptr ? friendID : "";
-    info.nickName = nickName != nullptr ? nickName : "";
-    info.avatarType = avatarType;
-    info.score = score;
-    info.rank = rank;
-    infos_.push_back(std::move(info));
+    infos_.push_back({CopyOrEmpty(friendID), CopyOrEmpty(nickName), avatarType, score, rank});
 }
 
 int CPacketScoreResRanking::Create() {

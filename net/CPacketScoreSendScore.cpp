@@ -1,7 +1,7 @@
 #include "net/CPacketScoreSendScore.h"
 
 int CPacketScoreSendScore::Create(const char* accountID, int score) {
-    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
+    accountID_ = OptionalCopy(accountID);
     score_ = score;
     Resize(GetBasePacketSize() + StringSize(accountID) + 4);
     int pos = CPacketBase::Create();

@@ -1,7 +1,7 @@
 #include "net/CPacketSystemReqCheckFriendID.h"
 
 int CPacketSystemReqCheckFriendID::Create(const char* friendID) {
-    friendID_ = friendID != nullptr ? std::optional<std::string>(friendID) : std::nullopt;
+    friendID_ = OptionalCopy(friendID);
     Resize(GetBasePacketSize() + StringSize(friendID));
     int pos = CPacketBase::Create();
     pos = WriteString(pos, friendID);

@@ -1,7 +1,7 @@
 #include "net/CPacketSystemResCheckFriendID.h"
 
 int CPacketSystemResCheckFriendID::Create(int result, const char* nickName) {
-    nickName_ = nickName != nullptr ? std::optional<std::string>(nickName) : std::nullopt;
+    nickName_ = OptionalCopy(nickName);
     result_ = result;
     Resize(GetBasePacketSize() + StringSize(nickName) + 4);
     int pos = CPacketBase::Create();

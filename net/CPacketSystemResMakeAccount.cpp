@@ -1,8 +1,8 @@
 #include "net/CPacketSystemResMakeAccount.h"
 
 int CPacketSystemResMakeAccount::Create(const char* accountID, const char* friendID) {
-    accountID_ = accountID != nullptr ? std::optional<std::string>(accountID) : std::nullopt;
-    friendID_ = friendID != nullptr ? std::optional<std::string>(friendID) : std::nullopt;
+    accountID_ = OptionalCopy(accountID);
+    friendID_ = OptionalCopy(friendID);
     Resize(GetBasePacketSize() + StringSize(accountID) + StringSize(friendID));
     int pos = CPacketBase::Create();
     pos = WriteString(pos, accountID);
