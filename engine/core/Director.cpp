@@ -19,17 +19,7 @@ void Director::reset() {
 }
 
 void Director::clearState() {
-    if (transition_) {
-        transition_->finish();
-        transition_.reset();
-    }
-    pendingOps_.clear();
-    touches_.clear();
-    while (!sceneStack_.empty()) {
-        RefPtr<Scene> scene = sceneStack_.back();
-        sceneStack_.popBack();
-        exitAndRelease(scene.get());
-    }
+    dropAllScenes();
     scheduler_.unscheduleAll();
     actionManager_.removeAllActions();
     scheduler_.discardEngineThreadFunctions();
@@ -93,17 +83,7 @@ void Director::end() {
 }
 
 void Director::endNow() {
-    if (transition_) {
-        transition_->finish();
-        transition_.reset();
-    }
-    pendingOps_.clear();
-    touches_.clear();
-    while (!sceneStack_.empty()) {
-        RefPtr<Scene> scene = sceneStack_.back();
-        sceneStack_.popBack();
-        exitAndRelease(scene.get());
-    }
+    dropAllScenes();
     ended_ = true;
 }
 
@@ -182,6 +162,18 @@ void Director::finishTransition() {
     if (transition_) {
         transition_->finish();
         transition_.reset();
+    }
+}
+
+// The scene stack emptied (each scene exits), with the fade, queued scene changes and touches.
+void Director::dropAllScenes() {
+    finishTransition();
+    pendingOps_.clear();
+    touches_.clear();
+    while (!sceneStack_.empty()) {
+        RefPtr<Scene> scene = sceneStack_.back();
+        sceneStack_.popBack();
+        exitAndRelease(scene.get());
     }
 }
 

@@ -120,6 +120,7 @@ private:
     void applySceneOps();
     void applySceneOp(SceneOp& op);
     void finishTransition();
+    void dropAllScenes();
     void exitAndRelease(Scene* scene);
     void endNow();
     void endIfAsked();
