@@ -292,6 +292,14 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
     if (copyWide != source->w + 1 || copyHigh != source->h + 1)
         return false;
+    // The filler's integer maths is exact for vertices within 32768 pixels and pictures up to
+    // 16384 texels; anything beyond (or not a number) is left to SDL.
+    constexpr float kFar = 32768.0f;
+    if (copyWide > 16385 || copyHigh > 16385)
+        return false;
+    for (const SDL_Vertex& vertex : v)
+        if (!(std::fabs(vertex.position.x) <= kFar && std::fabs(vertex.position.y) <= kFar))
+            return false;
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
     if (!SDL_IntersectRect(&clip, &design, &clip))
