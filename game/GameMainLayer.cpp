@@ -14,13 +14,7 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 
-namespace {
-
-Vec2 ToLayer(const Vec2& screenPoint) {
-    return engine::Director::getInstance()->convertToGL(screenPoint);
-}
-
-}  // namespace
+using game::ToLayer;
 
 engine::Scene* GameMainLayer::scene() {
     engine::Scene* scene = engine::Scene::create();

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "game/GameMainLayer.h"
 #include "game/GameRandom.h"
+#include "game/GameShared.h"
 #include "shell/AppBase.h"
 
 using engine::Rect;
@@ -19,9 +20,7 @@ constexpr float kIconX[4] = {28, 76, 244, 292};
 constexpr float kMinPull = 24.0f;
 constexpr size_t kMaxOtters = 10;
 
-Vec2 ToLayer(const Vec2& screenPoint) {
-    return engine::Director::getInstance()->convertToGL(screenPoint);
-}
+using game::ToLayer;
 
 }  // namespace
 

@@ -34,9 +34,7 @@ const Rect kBonusPanelFrame(0, 160, 320, 176);
 constexpr int kBestThreeLargest = 99999;
 constexpr float kFadeToTitle = 0.5f;
 
-Vec2 ToLayer(const Vec2& screenPoint) {
-    return engine::Director::getInstance()->convertToGL(screenPoint);
-}
+using game::ToLayer;
 
 // Turning light rays behind a badge: 30 degrees a second, 12 rays, so the jump back is unseen.
 engine::Action* MakeHaloTurn() {

@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "game/GameMainLayer.h"
 #include "game/GameRandom.h"
+#include "game/GameShared.h"
 #include "shell/AppBase.h"
 
 using engine::Rect;
@@ -17,9 +18,7 @@ namespace {
 constexpr float kSwayStep = 1.0f / 60.0f;
 constexpr float kHitTolerance = 16.0f;
 
-Vec2 ToLayer(const Vec2& screenPoint) {
-    return engine::Director::getInstance()->convertToGL(screenPoint);
-}
+using game::ToLayer;
 
 }  // namespace
 

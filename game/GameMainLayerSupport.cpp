@@ -27,9 +27,7 @@ constexpr float kFailureMessageHold = 1.5f;
 constexpr size_t kSupportsPerRound = 3;
 constexpr float kMarkerX[5] = {160, 28, 76, 244, 292};
 
-Vec2 ToLayer(const Vec2& screenPoint) {
-    return engine::Director::getInstance()->convertToGL(screenPoint);
-}
+using game::ToLayer;
 
 SocketManager* SharedSocketManager() {
     GameApp* gameApp = game::SharedGameApp();

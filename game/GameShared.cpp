@@ -1,5 +1,6 @@
 #include "game/GameShared.h"
 
+#include "engine/core/Director.h"
 #include "shell/AppBase.h"
 #include "shell/GameApp.h"
 
@@ -11,6 +12,10 @@ AppBase* SharedApp() {
 
 GameApp* SharedGameApp() {
     return GameApp::GetInstance();
+}
+
+engine::Vec2 ToLayer(const engine::Vec2& screenPoint) {
+    return engine::Director::getInstance()->convertToGL(screenPoint);
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Types.h"
+
 class AppBase;
 class GameApp;
 
@@ -9,5 +11,7 @@ namespace game {
 AppBase* SharedApp();
 // The same object as the game's application (for the socket manager); null when none runs.
 GameApp* SharedGameApp();
+// A point on the screen (origin top left) in the layers' coordinates (origin bottom left).
+engine::Vec2 ToLayer(const engine::Vec2& screenPoint);
 
 }  // namespace game
