@@ -95,20 +95,27 @@ inline void blendTexel(uint32_t texel, uint32_t& dst, uint32_t mr, uint32_t mg, 
     dst = (dstA << 24) | (dstR << 16) | (dstG << 8) | dstB;
 }
 
-// The texel coordinate numerator / area along a span: numerator n >= 0 at the first pixel,
-// growing by `step` per pixel. The quotient and remainder are stepped, never divided.
+// The texel coordinates along a span: numerator / area, the numerators >= 0 at the first pixel
+// and growing by a step per pixel that is the same for the whole triangle. The quotients and
+// remainders are stepped, never divided.
 struct SpanTexels {
-    int64_t numU, numV, stepU, stepV;
+    int64_t numU, numV;
+};
+struct TexelSteps {
+    int64_t area;
+    double invArea;
+    int64_t quotientU, remainderU, quotientV, remainderV;
 };
 
 template <bool Additive, bool Modulate>
-void fillSpan(uint32_t* out, int count, const SpanTexels& s, int64_t area, double invArea,
+void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& step,
               const TriangleFiller::Texels& texels, Color4B color) {
     const uint32_t mr = color.r, mg = color.g, mb = color.b, ma = color.a;
-    const int64_t stepQU = floorDivBy(s.stepU, area, invArea), stepRU = s.stepU - stepQU * area;
-    const int64_t stepQV = floorDivBy(s.stepV, area, invArea), stepRV = s.stepV - stepQV * area;
-    int64_t u = floorDivBy(s.numU, area, invArea), ru = s.numU - u * area;
-    int64_t v = floorDivBy(s.numV, area, invArea), rv = s.numV - v * area;
+    const int64_t area = step.area;
+    const int64_t stepQU = step.quotientU, stepRU = step.remainderU;
+    const int64_t stepQV = step.quotientV, stepRV = step.remainderV;
+    int64_t u = floorDivBy(s.numU, area, step.invArea), ru = s.numU - u * area;
+    int64_t v = floorDivBy(s.numV, area, step.invArea), rv = s.numV - v * area;
     const int64_t wide = texels.width, high = texels.height, pitch = texels.pitch;
     for (int i = 0; i < count; ++i) {
         // Past the picture is the renderer copy's transparent border: nothing to draw.
@@ -128,9 +135,10 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, int64_t area, doubl
 
 // The same with a division per pixel, for texel coordinates below zero (truncation towards
 // zero then differs from floor, as in SDL).
-void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t area,
-                      const TriangleFiller::Texels& texels, Color4B color, bool additive) {
-    for (int i = 0; i < count; ++i, s.numU += s.stepU, s.numV += s.stepV) {
+void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t stepU, int64_t stepV,
+                      int64_t area, const TriangleFiller::Texels& texels, Color4B color,
+                      bool additive) {
+    for (int i = 0; i < count; ++i, s.numU += stepU, s.numV += stepV) {
         const int64_t u = s.numU / area;
         const int64_t v = s.numV / area;
         if (u < 0 || v < 0 || u >= texels.width || v >= texels.height)
@@ -218,6 +226,10 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     const bool negativeTexels = std::min({d0.u, d1.u, d2.u, d0.v, d1.v, d2.v}) < 0;
 
     const double invArea = 1.0 / static_cast<double>(area);
+    TexelSteps steps{
+        area, invArea, floorDivBy(stepU, area, invArea), 0, floorDivBy(stepV, area, invArea), 0};
+    steps.remainderU = stepU - steps.quotientU * area;
+    steps.remainderV = stepV - steps.quotientV * area;
     const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
 
     for (int y = y0; y < y1; ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2]) {
@@ -240,18 +252,17 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
 
         const int64_t w0 = row[0] + lo * across[0];
         const int64_t w1 = row[1] + lo * across[1];
-        const SpanTexels texel{w0 * s20x + w1 * s21x + baseU, w0 * s20y + w1 * s21y + baseV, stepU,
-                               stepV};
+        const SpanTexels texel{w0 * s20x + w1 * s21x + baseU, w0 * s20y + w1 * s21y + baseV};
         uint32_t* out = target_.pixels + static_cast<int64_t>(y) * target_.pitch + x0 + lo;
         const int count = static_cast<int>(hi - lo + 1);
         if (negativeTexels)
-            fillSpanDividing(out, count, texel, area, texels, color, additive);
+            fillSpanDividing(out, count, texel, stepU, stepV, area, texels, color, additive);
         else if (additive)
-            modulate ? fillSpan<true, true>(out, count, texel, area, invArea, texels, color)
-                     : fillSpan<true, false>(out, count, texel, area, invArea, texels, color);
+            modulate ? fillSpan<true, true>(out, count, texel, steps, texels, color)
+                     : fillSpan<true, false>(out, count, texel, steps, texels, color);
         else
-            modulate ? fillSpan<false, true>(out, count, texel, area, invArea, texels, color)
-                     : fillSpan<false, false>(out, count, texel, area, invArea, texels, color);
+            modulate ? fillSpan<false, true>(out, count, texel, steps, texels, color)
+                     : fillSpan<false, false>(out, count, texel, steps, texels, color);
     }
 }
 
