@@ -24,22 +24,45 @@ int DrawBelow(int n) {
 }
 
 const char kRankingFriendID[] = "avatarInfo.rankingFriendID%d";
-const char kSupportAvatarType[] = "supportInfo.avatarType%d";
-const char kSupportScore[] = "supportInfo.score%d";
-const char kSupportItem[] = "supportInfo.item%d";
-const char kSupportNickName[] = "supportInfo.nickName%d";
-const char kHistoryAvatarType[] = "historyInfo.avatarType%d";
-const char kHistorySupportItem[] = "historyInfo.supportItem%d";
-const char kHistoryScore[] = "historyInfo.score%d";
-const char kHistoryNickName[] = "historyInfo.nickName%d";
-const char kCacheType[] = "avatarInfoCache.type%d";
-const char kCacheFriendID[] = "avatarInfoCache.friendID%d";
-const char kCacheNickName[] = "avatarInfoCache.nickName%d";
-const char kRankingAvatarType[] = "scoreRankingInfo.avatarType%d";
-const char kRankingScore[] = "scoreRankingInfo.score%d";
-const char kRankingRank[] = "scoreRankingInfo.rank%d";
-const char kRankingFriendIDOfEntry[] = "scoreRankingInfo.friendID%d";
-const char kRankingNickName[] = "scoreRankingInfo.nickName%d";
+}  // namespace
+
+namespace savedata {
+
+// One field of a saved list's entries: its key format ("%d" is the index) and the member that
+// holds it, a number or a text.
+template <class Entry>
+struct ListField {
+    const char* format;
+    int Entry::*number;
+    std::string Entry::*text;
+};
+
+}  // namespace savedata
+
+namespace {
+
+using savedata::ListField;
+
+const ListField<SupportInfo> kSupportFields[] = {
+    {"supportInfo.avatarType%d", &SupportInfo::avatarType, nullptr},
+    {"supportInfo.score%d", &SupportInfo::score, nullptr},
+    {"supportInfo.item%d", &SupportInfo::item, nullptr},
+    {"supportInfo.nickName%d", nullptr, &SupportInfo::nickName}};
+const ListField<HistoryInfo> kHistoryFields[] = {
+    {"historyInfo.avatarType%d", &HistoryInfo::avatarType, nullptr},
+    {"historyInfo.supportItem%d", &HistoryInfo::supportItem, nullptr},
+    {"historyInfo.score%d", &HistoryInfo::score, nullptr},
+    {"historyInfo.nickName%d", nullptr, &HistoryInfo::nickName}};
+const ListField<AvatarInfoCache> kCacheFields[] = {
+    {"avatarInfoCache.type%d", &AvatarInfoCache::type, nullptr},
+    {"avatarInfoCache.friendID%d", nullptr, &AvatarInfoCache::friendID},
+    {"avatarInfoCache.nickName%d", nullptr, &AvatarInfoCache::nickName}};
+const ListField<ScoreRankingInfo> kRankingFields[] = {
+    {"scoreRankingInfo.avatarType%d", &ScoreRankingInfo::avatarType, nullptr},
+    {"scoreRankingInfo.score%d", &ScoreRankingInfo::score, nullptr},
+    {"scoreRankingInfo.rank%d", &ScoreRankingInfo::rank, nullptr},
+    {"scoreRankingInfo.friendID%d", nullptr, &ScoreRankingInfo::friendID},
+    {"scoreRankingInfo.nickName%d", nullptr, &ScoreRankingInfo::nickName}};
 
 }  // namespace
 
@@ -78,13 +101,48 @@ void CSettings::ReadBool(bool& out, const std::string& name) {
     }
 }
 
-void CSettings::EraseListTail(size_t count, const char* firstFormat,
-                              std::initializer_list<const char*> formats) {
-    for (size_t i = count; HasData(Indexed(firstFormat, i)); ++i) {
-        EraseData(Indexed(firstFormat, i));
+void CSettings::EraseListTail(size_t count, const std::vector<const char*>& formats) {
+    for (size_t i = count; HasData(Indexed(formats.front(), i)); ++i) {
         for (const char* format : formats) {
             EraseData(Indexed(format, i));
         }
+    }
+}
+
+template <class Entry, size_t N>
+void CSettings::SaveList(const std::vector<Entry>& list,
+                         const savedata::ListField<Entry> (&fields)[N]) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (const savedata::ListField<Entry>& field : fields) {
+            if (field.number != nullptr) {
+                WriteDataInt(list[i].*field.number, Indexed(field.format, i));
+            } else {
+                WriteDataString(list[i].*field.text, Indexed(field.format, i));
+            }
+        }
+    }
+    std::vector<const char*> formats;
+    for (const savedata::ListField<Entry>& field : fields) {
+        formats.push_back(field.format);
+    }
+    EraseListTail(list.size(), formats);
+}
+
+// The list ends at the first entry whose first value fails; the entry's other values that fail
+// stay 0 or empty.
+template <class Entry, size_t N>
+void CSettings::LoadList(std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]) {
+    list.clear();
+    auto read = [this](Entry& entry, const savedata::ListField<Entry>& field, size_t i) {
+        return field.number != nullptr
+                   ? ReadDataInt(entry.*field.number, Indexed(field.format, i))
+                   : ReadDataString(entry.*field.text, Indexed(field.format, i));
+    };
+    for (Entry entry; read(entry, fields[0], list.size()); entry = Entry{}) {
+        for (size_t f = 1; f < N; ++f) {
+            read(entry, fields[f], list.size());
+        }
+        list.push_back(entry);
     }
 }
 
@@ -112,17 +170,9 @@ void CSettings::SaveData() {
     for (size_t i = 0; i < friends.size(); ++i) {
         WriteDataString(friends[i], Indexed(kRankingFriendID, i));
     }
-    EraseListTail(friends.size(), kRankingFriendID, {});
+    EraseListTail(friends.size(), {kRankingFriendID});
 
-    for (size_t i = 0; i < supportInfo.size(); ++i) {
-        const SupportInfo& s = supportInfo[i];
-        WriteDataInt(s.avatarType, Indexed(kSupportAvatarType, i));
-        WriteDataInt(s.score, Indexed(kSupportScore, i));
-        WriteDataInt(s.item, Indexed(kSupportItem, i));
-        WriteDataString(s.nickName, Indexed(kSupportNickName, i));
-    }
-    EraseListTail(supportInfo.size(), kSupportAvatarType,
-                  {kSupportScore, kSupportItem, kSupportNickName});
+    SaveList(supportInfo, kSupportFields);
 
     WriteDataInt(gameStatusInfo.level, "gameStatusInfo.level");
     WriteDataInt(gameStatusInfo.exp, "gameStatusInfo.exp");
@@ -132,34 +182,9 @@ void CSettings::SaveData() {
     WriteDataInt(gameStatusInfo.itemBomb, "gameStatusInfo.itemBomb");
     WriteDataInt(gameStatusInfo.itemSniper, "gameStatusInfo.itemSniper");
 
-    for (size_t i = 0; i < historyInfo.size(); ++i) {
-        const HistoryInfo& h = historyInfo[i];
-        WriteDataInt(h.avatarType, Indexed(kHistoryAvatarType, i));
-        WriteDataInt(h.supportItem, Indexed(kHistorySupportItem, i));
-        WriteDataInt(h.score, Indexed(kHistoryScore, i));
-        WriteDataString(h.nickName, Indexed(kHistoryNickName, i));
-    }
-    EraseListTail(historyInfo.size(), kHistoryAvatarType,
-                  {kHistorySupportItem, kHistoryScore, kHistoryNickName});
-
-    for (size_t i = 0; i < avatarInfoCache.size(); ++i) {
-        const AvatarInfoCache& c = avatarInfoCache[i];
-        WriteDataInt(c.type, Indexed(kCacheType, i));
-        WriteDataString(c.friendID, Indexed(kCacheFriendID, i));
-        WriteDataString(c.nickName, Indexed(kCacheNickName, i));
-    }
-    EraseListTail(avatarInfoCache.size(), kCacheType, {kCacheFriendID, kCacheNickName});
-
-    for (size_t i = 0; i < scoreRankingInfo.size(); ++i) {
-        const ScoreRankingInfo& r = scoreRankingInfo[i];
-        WriteDataInt(r.avatarType, Indexed(kRankingAvatarType, i));
-        WriteDataInt(r.score, Indexed(kRankingScore, i));
-        WriteDataInt(r.rank, Indexed(kRankingRank, i));
-        WriteDataString(r.friendID, Indexed(kRankingFriendIDOfEntry, i));
-        WriteDataString(r.nickName, Indexed(kRankingNickName, i));
-    }
-    EraseListTail(scoreRankingInfo.size(), kRankingAvatarType,
-                  {kRankingScore, kRankingRank, kRankingFriendIDOfEntry, kRankingNickName});
+    SaveList(historyInfo, kHistoryFields);
+    SaveList(avatarInfoCache, kCacheFields);
+    SaveList(scoreRankingInfo, kRankingFields);
 }
 
 void CSettings::LoadData() {
@@ -188,17 +213,7 @@ void CSettings::LoadData() {
         avatarInfo.rankingFriendIDs.push_back(id);
     }
 
-    // Each list ends at the first entry whose first value fails; the entry's other values that
-    // fail stay 0 or empty.
-    supportInfo.clear();
-    for (SupportInfo s; ReadDataInt(s.avatarType, Indexed(kSupportAvatarType, supportInfo.size()));
-         s = SupportInfo{}) {
-        const size_t i = supportInfo.size();
-        ReadDataInt(s.score, Indexed(kSupportScore, i));
-        ReadDataInt(s.item, Indexed(kSupportItem, i));
-        ReadDataString(s.nickName, Indexed(kSupportNickName, i));
-        supportInfo.push_back(s);
-    }
+    LoadList(supportInfo, kSupportFields);
 
     ReadDataInt(gameStatusInfo.level, "gameStatusInfo.level");
     ReadDataInt(gameStatusInfo.exp, "gameStatusInfo.exp");
@@ -208,36 +223,9 @@ void CSettings::LoadData() {
     ReadDataInt(gameStatusInfo.itemBomb, "gameStatusInfo.itemBomb");
     ReadDataInt(gameStatusInfo.itemSniper, "gameStatusInfo.itemSniper");
 
-    historyInfo.clear();
-    for (HistoryInfo h; ReadDataInt(h.avatarType, Indexed(kHistoryAvatarType, historyInfo.size()));
-         h = HistoryInfo{}) {
-        const size_t i = historyInfo.size();
-        ReadDataInt(h.supportItem, Indexed(kHistorySupportItem, i));
-        ReadDataInt(h.score, Indexed(kHistoryScore, i));
-        ReadDataString(h.nickName, Indexed(kHistoryNickName, i));
-        historyInfo.push_back(h);
-    }
-
-    avatarInfoCache.clear();
-    for (AvatarInfoCache c; ReadDataInt(c.type, Indexed(kCacheType, avatarInfoCache.size()));
-         c = AvatarInfoCache{}) {
-        const size_t i = avatarInfoCache.size();
-        ReadDataString(c.friendID, Indexed(kCacheFriendID, i));
-        ReadDataString(c.nickName, Indexed(kCacheNickName, i));
-        avatarInfoCache.push_back(c);
-    }
-
-    scoreRankingInfo.clear();
-    for (ScoreRankingInfo r;
-         ReadDataInt(r.avatarType, Indexed(kRankingAvatarType, scoreRankingInfo.size()));
-         r = ScoreRankingInfo{}) {
-        const size_t i = scoreRankingInfo.size();
-        ReadDataInt(r.score, Indexed(kRankingScore, i));
-        ReadDataInt(r.rank, Indexed(kRankingRank, i));
-        ReadDataString(r.friendID, Indexed(kRankingFriendIDOfEntry, i));
-        ReadDataString(r.nickName, Indexed(kRankingNickName, i));
-        scoreRankingInfo.push_back(r);
-    }
+    LoadList(historyInfo, kHistoryFields);
+    LoadList(avatarInfoCache, kCacheFields);
+    LoadList(scoreRankingInfo, kRankingFields);
 }
 
 void CSettings::UpdateScoreTop3(int score) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "savedata/CSettingBase.h"
 #include "savedata/SettingsInfo.h"
 #include "savedata/StoredForm.h"
+
+namespace savedata {
+template <class Entry>
+struct ListField;
+}  // namespace savedata
 
 // The player record: everything the game remembers between runs, plus a few values that live only
 // while the app runs. Screens change the members directly and call Save right after. Members are
@@ -75,8 +79,13 @@ private:
     void WriteBool(bool value, const std::string& name);
     void ReadBool(bool& out, const std::string& name);
     // Removes the entries of a list from index count on, as long as its first value is stored.
-    void EraseListTail(size_t count, const char* firstFormat,
-                       std::initializer_list<const char*> formats);
+    void EraseListTail(size_t count, const std::vector<const char*>& formats);
+    // A list of records kept as one value per field and index; SaveList and LoadList read the
+    // same field table, so the two cannot drift apart.
+    template <class Entry, size_t N>
+    void SaveList(const std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]);
+    template <class Entry, size_t N>
+    void LoadList(std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]);
 
     savedata::ScrambleTable table_;
 };
