@@ -24,9 +24,6 @@ int DrawBelow(int n) {
 }
 
 const char kRankingFriendID[] = "avatarInfo.rankingFriendID%d";
-}  // namespace
-
-namespace savedata {
 
 // One field of a saved list's entries: its key format ("%d" is the index) and the member that
 // holds it, a number or a text.
@@ -36,12 +33,6 @@ struct ListField {
     int Entry::*number;
     std::string Entry::*text;
 };
-
-}  // namespace savedata
-
-namespace {
-
-using savedata::ListField;
 
 const ListField<SupportInfo> kSupportFields[] = {
     {"supportInfo.avatarType%d", &SupportInfo::avatarType, nullptr},
@@ -90,142 +81,139 @@ void CSettings::InitData() {
     scoreRankingInfo.clear();
 }
 
-void CSettings::WriteBool(bool value, const std::string& name) {
-    WriteDataInt(value ? 1 : 0, name);
-}
+// SaveData's side: each value stored, and each list's entries beyond its length erased.
+class CSettings::Writer {
+public:
+    explicit Writer(CSettings& settings) : s_(settings) {}
 
-void CSettings::ReadBool(bool& out, const std::string& name) {
-    int value = 0;
-    if (ReadDataInt(value, name)) {
-        out = value != 0;
-    }
-}
-
-void CSettings::EraseListTail(size_t count, const std::vector<const char*>& formats) {
-    for (size_t i = count; HasData(Indexed(formats.front(), i)); ++i) {
-        for (const char* format : formats) {
-            EraseData(Indexed(format, i));
+    void Bool(const bool& value, const char* name) { s_.WriteDataInt(value ? 1 : 0, name); }
+    void Int(const int& value, const std::string& name) { s_.WriteDataInt(value, name); }
+    void Text(const std::string& value, const char* name) { s_.WriteDataString(value, name); }
+    void Texts(const std::vector<std::string>& list, const char* format) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            s_.WriteDataString(list[i], Indexed(format, i));
         }
+        EraseTail(list.size(), {format});
     }
-}
+    template <class Entry, size_t N>
+    void List(const std::vector<Entry>& list, const ListField<Entry> (&fields)[N]) {
+        std::vector<const char*> formats;
+        for (const ListField<Entry>& field : fields) {
+            formats.push_back(field.format);
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            for (const ListField<Entry>& field : fields) {
+                if (field.number != nullptr) {
+                    s_.WriteDataInt(list[i].*field.number, Indexed(field.format, i));
+                } else {
+                    s_.WriteDataString(list[i].*field.text, Indexed(field.format, i));
+                }
+            }
+        }
+        EraseTail(list.size(), formats);
+    }
 
-template <class Entry, size_t N>
-void CSettings::SaveList(const std::vector<Entry>& list,
-                         const savedata::ListField<Entry> (&fields)[N]) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        for (const savedata::ListField<Entry>& field : fields) {
-            if (field.number != nullptr) {
-                WriteDataInt(list[i].*field.number, Indexed(field.format, i));
-            } else {
-                WriteDataString(list[i].*field.text, Indexed(field.format, i));
+private:
+    // Removes the entries from index count on, as long as their first value is stored.
+    void EraseTail(size_t count, const std::vector<const char*>& formats) {
+        for (size_t i = count; s_.HasData(Indexed(formats.front(), i)); ++i) {
+            for (const char* format : formats) {
+                s_.EraseData(Indexed(format, i));
             }
         }
     }
-    std::vector<const char*> formats;
-    for (const savedata::ListField<Entry>& field : fields) {
-        formats.push_back(field.format);
-    }
-    EraseListTail(list.size(), formats);
-}
 
-// The list ends at the first entry whose first value fails; the entry's other values that fail
-// stay 0 or empty.
-template <class Entry, size_t N>
-void CSettings::LoadList(std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]) {
-    list.clear();
-    auto read = [this](Entry& entry, const savedata::ListField<Entry>& field, size_t i) {
-        return field.number != nullptr
-                   ? ReadDataInt(entry.*field.number, Indexed(field.format, i))
-                   : ReadDataString(entry.*field.text, Indexed(field.format, i));
-    };
-    for (Entry entry; read(entry, fields[0], list.size()); entry = Entry{}) {
-        for (size_t f = 1; f < N; ++f) {
-            read(entry, fields[f], list.size());
+    CSettings& s_;
+};
+
+// LoadData's side: a value that fails to read keeps what it had. A list ends at the first entry
+// whose first value fails; that entry's other values that fail stay 0 or empty.
+class CSettings::Reader {
+public:
+    explicit Reader(CSettings& settings) : s_(settings) {}
+
+    void Bool(bool& value, const char* name) {
+        int stored = 0;
+        if (s_.ReadDataInt(stored, name)) {
+            value = stored != 0;
         }
-        list.push_back(entry);
     }
+    void Int(int& value, const std::string& name) { s_.ReadDataInt(value, name); }
+    void Text(std::string& value, const char* name) { s_.ReadDataString(value, name); }
+    void Texts(std::vector<std::string>& list, const char* format) {
+        list.clear();
+        for (std::string text; s_.ReadDataString(text, Indexed(format, list.size()));) {
+            list.push_back(text);
+        }
+    }
+    template <class Entry, size_t N>
+    void List(std::vector<Entry>& list, const ListField<Entry> (&fields)[N]) {
+        list.clear();
+        for (Entry entry; Field(entry, fields[0], list.size()); entry = Entry{}) {
+            for (size_t f = 1; f < N; ++f) {
+                Field(entry, fields[f], list.size());
+            }
+            list.push_back(entry);
+        }
+    }
+
+private:
+    template <class Entry>
+    bool Field(Entry& entry, const ListField<Entry>& field, size_t i) {
+        return field.number != nullptr
+                   ? s_.ReadDataInt(entry.*field.number, Indexed(field.format, i))
+                   : s_.ReadDataString(entry.*field.text, Indexed(field.format, i));
+    }
+
+    CSettings& s_;
+};
+
+template <class Io>
+void CSettings::EachSavedValue(Io& io) {
+    io.Bool(settingMusic, "settingMusic");
+    io.Bool(settingSound, "settingSound");
+    io.Int(timeAppInfoDownload, "timeAppInfoDownload");
+    io.Int(timeAppInfoDownload240120, "timeAppInfoDownload240120");
+    io.Int(playCount, "playCount");
+    io.Int(highScore, "highScore");
+    for (size_t i = 0; i < 3; ++i) {
+        io.Int(scoreTop3[i], Indexed("scoreTop3_%d", i));
+    }
+    io.Int(scallopCount, "scallopCount");
+    for (size_t i = 0; i < 6; ++i) {
+        io.Int(getRank[i], Indexed("getRank%d", i));
+    }
+
+    io.Int(avatarInfo.type, "avatarInfo.type");
+    io.Int(avatarInfo.supportItem, "avatarInfo.supportItem");
+    io.Text(avatarInfo.accountID, "avatarInfo.accountID");
+    io.Text(avatarInfo.friendID, "avatarInfo.friendID");
+    io.Text(avatarInfo.nickName, "avatarInfo.nickName");
+    io.Texts(avatarInfo.rankingFriendIDs, kRankingFriendID);
+
+    io.List(supportInfo, kSupportFields);
+
+    io.Int(gameStatusInfo.level, "gameStatusInfo.level");
+    io.Int(gameStatusInfo.exp, "gameStatusInfo.exp");
+    io.Int(gameStatusInfo.scallopCount, "gameStatusInfo.scallopCount");
+    io.Int(gameStatusInfo.itemMachineGun, "gameStatusInfo.itemMachineGun");
+    io.Int(gameStatusInfo.itemLaser, "gameStatusInfo.itemLaser");
+    io.Int(gameStatusInfo.itemBomb, "gameStatusInfo.itemBomb");
+    io.Int(gameStatusInfo.itemSniper, "gameStatusInfo.itemSniper");
+
+    io.List(historyInfo, kHistoryFields);
+    io.List(avatarInfoCache, kCacheFields);
+    io.List(scoreRankingInfo, kRankingFields);
 }
 
 void CSettings::SaveData() {
-    WriteBool(settingMusic, "settingMusic");
-    WriteBool(settingSound, "settingSound");
-    WriteDataInt(timeAppInfoDownload, "timeAppInfoDownload");
-    WriteDataInt(timeAppInfoDownload240120, "timeAppInfoDownload240120");
-    WriteDataInt(playCount, "playCount");
-    WriteDataInt(highScore, "highScore");
-    for (size_t i = 0; i < 3; ++i) {
-        WriteDataInt(scoreTop3[i], Indexed("scoreTop3_%d", i));
-    }
-    WriteDataInt(scallopCount, "scallopCount");
-    for (size_t i = 0; i < 6; ++i) {
-        WriteDataInt(getRank[i], Indexed("getRank%d", i));
-    }
-
-    WriteDataInt(avatarInfo.type, "avatarInfo.type");
-    WriteDataInt(avatarInfo.supportItem, "avatarInfo.supportItem");
-    WriteDataString(avatarInfo.accountID, "avatarInfo.accountID");
-    WriteDataString(avatarInfo.friendID, "avatarInfo.friendID");
-    WriteDataString(avatarInfo.nickName, "avatarInfo.nickName");
-    const std::vector<std::string>& friends = avatarInfo.rankingFriendIDs;
-    for (size_t i = 0; i < friends.size(); ++i) {
-        WriteDataString(friends[i], Indexed(kRankingFriendID, i));
-    }
-    EraseListTail(friends.size(), {kRankingFriendID});
-
-    SaveList(supportInfo, kSupportFields);
-
-    WriteDataInt(gameStatusInfo.level, "gameStatusInfo.level");
-    WriteDataInt(gameStatusInfo.exp, "gameStatusInfo.exp");
-    WriteDataInt(gameStatusInfo.scallopCount, "gameStatusInfo.scallopCount");
-    WriteDataInt(gameStatusInfo.itemMachineGun, "gameStatusInfo.itemMachineGun");
-    WriteDataInt(gameStatusInfo.itemLaser, "gameStatusInfo.itemLaser");
-    WriteDataInt(gameStatusInfo.itemBomb, "gameStatusInfo.itemBomb");
-    WriteDataInt(gameStatusInfo.itemSniper, "gameStatusInfo.itemSniper");
-
-    SaveList(historyInfo, kHistoryFields);
-    SaveList(avatarInfoCache, kCacheFields);
-    SaveList(scoreRankingInfo, kRankingFields);
+    Writer writer(*this);
+    EachSavedValue(writer);
 }
 
 void CSettings::LoadData() {
-    ReadBool(settingMusic, "settingMusic");
-    ReadBool(settingSound, "settingSound");
-    ReadDataInt(timeAppInfoDownload, "timeAppInfoDownload");
-    ReadDataInt(timeAppInfoDownload240120, "timeAppInfoDownload240120");
-    ReadDataInt(playCount, "playCount");
-    ReadDataInt(highScore, "highScore");
-    for (size_t i = 0; i < 3; ++i) {
-        ReadDataInt(scoreTop3[i], Indexed("scoreTop3_%d", i));
-    }
-    ReadDataInt(scallopCount, "scallopCount");
-    for (size_t i = 0; i < 6; ++i) {
-        ReadDataInt(getRank[i], Indexed("getRank%d", i));
-    }
-
-    ReadDataInt(avatarInfo.type, "avatarInfo.type");
-    ReadDataInt(avatarInfo.supportItem, "avatarInfo.supportItem");
-    ReadDataString(avatarInfo.accountID, "avatarInfo.accountID");
-    ReadDataString(avatarInfo.friendID, "avatarInfo.friendID");
-    ReadDataString(avatarInfo.nickName, "avatarInfo.nickName");
-    avatarInfo.rankingFriendIDs.clear();
-    for (std::string id;
-         ReadDataString(id, Indexed(kRankingFriendID, avatarInfo.rankingFriendIDs.size()));) {
-        avatarInfo.rankingFriendIDs.push_back(id);
-    }
-
-    LoadList(supportInfo, kSupportFields);
-
-    ReadDataInt(gameStatusInfo.level, "gameStatusInfo.level");
-    ReadDataInt(gameStatusInfo.exp, "gameStatusInfo.exp");
-    ReadDataInt(gameStatusInfo.scallopCount, "gameStatusInfo.scallopCount");
-    ReadDataInt(gameStatusInfo.itemMachineGun, "gameStatusInfo.itemMachineGun");
-    ReadDataInt(gameStatusInfo.itemLaser, "gameStatusInfo.itemLaser");
-    ReadDataInt(gameStatusInfo.itemBomb, "gameStatusInfo.itemBomb");
-    ReadDataInt(gameStatusInfo.itemSniper, "gameStatusInfo.itemSniper");
-
-    LoadList(historyInfo, kHistoryFields);
-    LoadList(avatarInfoCache, kCacheFields);
-    LoadList(scoreRankingInfo, kRankingFields);
+    Reader reader(*this);
+    EachSavedValue(reader);
 }
 
 void CSettings::UpdateScoreTop3(int score) {

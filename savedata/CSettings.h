@@ -8,11 +8,6 @@
 #include "savedata/SettingsInfo.h"
 #include "savedata/StoredForm.h"
 
-namespace savedata {
-template <class Entry>
-struct ListField;
-}  // namespace savedata
-
 // The player record: everything the game remembers between runs, plus a few values that live only
 // while the app runs. Screens change the members directly and call Save right after. Members are
 // named as the values are saved ("playCount", "gameStatusInfo.level", "avatarInfo.friendID").
@@ -76,16 +71,12 @@ public:
     bool enableIMobileIconAd = true;
 
 private:
-    void WriteBool(bool value, const std::string& name);
-    void ReadBool(bool& out, const std::string& name);
-    // Removes the entries of a list from index count on, as long as its first value is stored.
-    void EraseListTail(size_t count, const std::vector<const char*>& formats);
-    // A list of records kept as one value per field and index; SaveList and LoadList read the
-    // same field table, so the two cannot drift apart.
-    template <class Entry, size_t N>
-    void SaveList(const std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]);
-    template <class Entry, size_t N>
-    void LoadList(std::vector<Entry>& list, const savedata::ListField<Entry> (&fields)[N]);
+    class Writer;
+    class Reader;
+    // Every saved value once, in file order, handed to a Writer (SaveData) or a Reader
+    // (LoadData), so that what is saved and what is loaded cannot drift apart.
+    template <class Io>
+    void EachSavedValue(Io& io);
 
     savedata::ScrambleTable table_;
 };
