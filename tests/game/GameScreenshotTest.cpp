@@ -17,14 +17,9 @@ using engine::Vec2;
 class GameScreenshot : public GameSceneTest {
 protected:
     void SetUp() override {
-        renderer_ = engine::SdlRenderer::createOffscreen(320, 480);
+        UseOffscreenRenderer();
         ASSERT_NE(renderer_, nullptr);
-        engine::Director::getInstance()->setRenderer(renderer_.get());
         std::filesystem::create_directories(ST_GAME_SCREENSHOT_DIR);
-    }
-    void TearDown() override {
-        engine::Director::reset();  // the scene goes before the renderer
-        renderer_.reset();
     }
     // Draws one more frame and saves it as <name>.png.
     void Save(const std::string& name) {
@@ -45,8 +40,6 @@ protected:
         }
         return static_cast<double>(dark) / ((x1 - x0) * (y1 - y0));
     }
-
-    std::unique_ptr<engine::SdlRenderer> renderer_;
 };
 
 // Online: a friend answered by the server and two stored supports, while they are counted up.

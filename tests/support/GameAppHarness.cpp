@@ -54,6 +54,11 @@ GameAppHarness::GameAppHarness() : scopedHost_(std::make_unique<ScopedHost>(&hos
     audio_ = engine::AudioEngine::getInstance()->useRecordingBackend();
 }
 
+void GameAppHarness::UseOffscreenRenderer() {
+    renderer_ = engine::SdlRenderer::createOffscreen(320, 480);
+    engine::Director::getInstance()->setRenderer(renderer_.get());
+}
+
 GameAppHarness::~GameAppHarness() {
     engine::Director::reset();
     app_.reset();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/graphics/SdlRenderer.h"
 #include "engine/services/RecordingAudioBackend.h"
 #include "shell/GameApp.h"
 #include "tests/support/HeadlessDirector.h"
@@ -38,12 +39,17 @@ public:
     GameAppHarness& operator=(const GameAppHarness&) = delete;
 
 protected:
+    // Draws the frames from now on into renderer_, an off-screen renderer of the design size
+    // (320 x 480); renderer_ stays null when SDL cannot make one. It outlives the scenes.
+    void UseOffscreenRenderer();
+
     RecordingHost host_;
     std::unique_ptr<ScopedHost> scopedHost_;
     TempWritableFolders folders_;
     HeadlessDirector director_;
     engine::RecordingAudioBackend* audio_ = nullptr;
     std::unique_ptr<GameApp> app_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
 };
 
 }  // namespace testing_support

@@ -16,14 +16,9 @@ using engine::Color4B;
 class TitleScreenshot : public TitleTest {
 protected:
     void SetUp() override {
-        renderer_ = engine::SdlRenderer::createOffscreen(320, 480);
+        UseOffscreenRenderer();
         ASSERT_NE(renderer_, nullptr);
-        engine::Director::getInstance()->setRenderer(renderer_.get());
         std::filesystem::create_directories(ST_TITLE_SCREENSHOT_DIR);
-    }
-    void TearDown() override {
-        engine::Director::reset();  // the scene goes before the renderer
-        renderer_.reset();
     }
     // Draws one more frame and saves it as <name>.png.
     void Save(const std::string& name) {
@@ -63,8 +58,6 @@ protected:
         }
         return sum / ((x1 - x0) * (y1 - y0));
     }
-
-    std::unique_ptr<engine::SdlRenderer> renderer_;
 };
 
 TEST_F(TitleScreenshot, EveryPage) {

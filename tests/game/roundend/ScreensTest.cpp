@@ -20,11 +20,7 @@ using roundend_test::RoundEndTest;
 
 class RoundEndScreens : public RoundEndTest {
 protected:
-    RoundEndScreens() {
-        renderer_ = engine::SdlRenderer::createOffscreen(320, 480);
-        director_.director().setRenderer(renderer_.get());
-    }
-    ~RoundEndScreens() override { engine::Director::getInstance()->setRenderer(nullptr); }
+    RoundEndScreens() { UseOffscreenRenderer(); }
 
     // The frame just drawn, kept when a folder for screenshots is given.
     void Save(const std::string& name) {
@@ -44,7 +40,6 @@ protected:
         return layer_;
     }
 
-    std::unique_ptr<engine::SdlRenderer> renderer_;
     GameMainLayer* layer_ = nullptr;
 };
 
