@@ -17,13 +17,7 @@ using engine::Vec2;
 using game::ToLayer;
 
 engine::Scene* GameMainLayer::scene() {
-    engine::Scene* scene = engine::Scene::create();
-    GameMainLayer* layer = GameMainLayer::create();
-    if (scene == nullptr || layer == nullptr) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithLayer<GameMainLayer>();
 }
 
 GameMainLayer* GameMainLayer::create() {

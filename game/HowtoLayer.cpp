@@ -15,13 +15,7 @@ const engine::Rect kCloseArea(8, 8, 32, 32);
 }  // namespace
 
 engine::Scene* HowtoLayer::scene() {
-    engine::Scene* scene = engine::Scene::create();
-    HowtoLayer* layer = create();
-    if (scene == nullptr || layer == nullptr) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithLayer<HowtoLayer>();
 }
 
 HowtoLayer* HowtoLayer::create() {

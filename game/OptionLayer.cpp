@@ -14,13 +14,7 @@ const engine::Rect kOffFrame(200, 0, 48, 48);
 }  // namespace
 
 engine::Scene* OptionLayer::scene() {
-    engine::Scene* scene = engine::Scene::create();
-    OptionLayer* layer = create();
-    if (scene == nullptr || layer == nullptr) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithLayer<OptionLayer>();
 }
 
 OptionLayer* OptionLayer::create() {

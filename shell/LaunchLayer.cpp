@@ -7,13 +7,7 @@
 #include "shell/AppBase.h"
 
 engine::Scene* LaunchLayer::scene() {
-    engine::Scene* scene = engine::Scene::create();
-    LaunchLayer* layer = LaunchLayer::create();
-    if (scene == nullptr || layer == nullptr) {
-        return nullptr;
-    }
-    scene->addChild(layer);
-    return scene;
+    return engine::Scene::createWithLayer<LaunchLayer>();
 }
 
 LaunchLayer* LaunchLayer::create() {

@@ -11,6 +11,18 @@ namespace engine {
 class Scene : public Node {
 public:
     static Scene* create();
+    // A new scene holding one new layer made by LayerType::create(); null when either cannot be
+    // made.
+    template <class LayerType>
+    static Scene* createWithLayer() {
+        Scene* scene = create();
+        LayerType* layer = LayerType::create();
+        if (scene == nullptr || layer == nullptr) {
+            return nullptr;
+        }
+        scene->addChild(layer);
+        return scene;
+    }
     bool init() override;
 
     // Unique per scene object, so touches can remember which scene they began in.
