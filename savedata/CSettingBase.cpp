@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 
+#include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "shell/Native.h"
 
@@ -22,6 +24,14 @@ bool FileExists(const std::string& path) {
     }
     std::fclose(file);
     return true;
+}
+
+// A store file that exists but no longer parses (cut short by a crash or a full disk).
+bool FileIsDamaged(const std::string& path) {
+    bool found = false;
+    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &found);
+    std::map<std::string, std::string> entries;
+    return found && !engine::UserDefault::parse(text, entries);
 }
 
 std::string CheckKey(const std::string& name) {
@@ -79,6 +89,12 @@ void CSettingBase::Load() {
 
     const std::string path = Store()->getXMLFilePath();
     engine::UserDefault::destroyInstance();
+    // A damaged file is set aside like a missing one, so that the host's copy or the backup takes
+    // its place; read as it is, it would give a record of defaults that the next save writes over
+    // the host's good copy.
+    if (!path.empty() && FileIsDamaged(path)) {
+        std::rename(path.c_str(), (path + ".damaged").c_str());
+    }
     NativeCopySaveDataFromSDCard(path, FileNameOf(path));
     // A save cut short between moving the file aside and writing the new one leaves only the
     // backup: put it back rather than start from defaults.

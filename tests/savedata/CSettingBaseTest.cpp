@@ -374,6 +374,29 @@ TEST_F(SavedataStore, DamagedFileLoadsWithoutCrashAndTheNextSaveWritesAWholeFile
     }
 }
 
+TEST_F(SavedataStore, DamagedFileGivesWayToTheHostsCopy) {
+    // Android's host copies back whatever it holds; the desktop host only over a missing file. A
+    // file cut short must not win over the good copy in either case, nor be saved over it.
+    for (const bool onlyWhenMissing : {false, true}) {
+        SCOPED_TRACE(onlyWhenMissing);
+        host_.restoreOnlyWhenMissing = onlyWhenMissing;
+        SaveValues(41, 42, "kept by the host");
+        const std::string good = ReadWholeFile(host_.copyPath("UserDefault.xml"));
+        const std::string saved = ReadWholeFile(storePath());
+        WriteWholeFile(storePath(), saved.substr(0, saved.size() / 2));
+        dropStore();
+
+        ProbeRecord record;
+        record.Load();
+        EXPECT_EQ(record.number, 41);
+        EXPECT_EQ(record.other, 42);
+        EXPECT_EQ(record.text, "kept by the host");
+        EXPECT_EQ(ReadWholeFile(storePath() + ".damaged"), saved.substr(0, saved.size() / 2));
+        EXPECT_EQ(ReadWholeFile(host_.copyPath("UserDefault.xml")), good);
+        dropStore();
+    }
+}
+
 TEST(SavedataStoreNames, PathFindFileNameAndGetMD5String) {
     const struct {
         const char* path;

@@ -40,6 +40,8 @@ public:
     explicit CopyingHost(std::string folder) : folder_(std::move(folder)) {}
 
     std::string copyPath(const std::string& fileName) const { return folder_ + fileName; }
+    // Like the desktop host: the copy comes back only where the store file is missing.
+    bool restoreOnlyWhenMissing = false;
 
     bool CopySaveDataToSDCard(const std::string& storePath, const std::string& fileName) override {
         RecordingHost::CopySaveDataToSDCard(storePath, fileName);
@@ -49,7 +51,7 @@ public:
     bool CopySaveDataFromSDCard(const std::string& storePath, const std::string& fileName,
                                 bool& copied) override {
         RecordingHost::CopySaveDataFromSDCard(storePath, fileName, copied);
-        copied = Exists(copyPath(fileName));
+        copied = Exists(copyPath(fileName)) && !(restoreOnlyWhenMissing && Exists(storePath));
         if (copied) {
             WriteWholeFile(storePath, ReadWholeFile(copyPath(fileName)));
         }
