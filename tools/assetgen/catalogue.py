@@ -8,6 +8,8 @@ Three tab-separated files under assets/ (format in assets/README.md):
 
 import os
 
+from .files import replaced
+
 
 class Catalogue:
     def __init__(self):
@@ -36,7 +38,7 @@ class Catalogue:
 
     def write(self, folder):
         def dump(name, header, rows):
-            with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as out:
+            with replaced(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as out:
                 out.write("#" + "\t".join(header) + "\n")
                 for row in rows:
                     cells = [str(c) for c in row]

@@ -7,6 +7,8 @@ import subprocess
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
+from .files import replaced
+
 # One palette for the whole game.
 INK = (34, 30, 58, 255)          # outlines
 NAVY = (27, 42, 107, 255)
@@ -250,4 +252,5 @@ def zero_transparent(img):
 
 
 def save_png(img, path):
-    zero_transparent(img).save(path, "PNG", optimize=True)
+    with replaced(path) as out:
+        zero_transparent(img).save(out, "PNG", optimize=True)

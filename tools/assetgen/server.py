@@ -5,6 +5,7 @@ import os
 import plistlib
 
 from . import pictures
+from .files import replaced
 from .paint import save_png
 
 
@@ -26,7 +27,7 @@ def build(cat, out):
         "resumePopupAdRate": 0,
         "popupAd": [{"type": 0, "rate": 1}],
     }
-    with open(os.path.join(ad, "ad_settings.plist"), "wb") as f:
+    with replaced(os.path.join(ad, "ad_settings.plist")) as f:
         plistlib.dump(settings, f, sort_keys=False)
     entries = []
     for i, (index, name, package, _col) in enumerate(pictures.APPS):
@@ -42,5 +43,5 @@ def build(cat, out):
                         "md5_normal": md5})
     # The older list names the first apps, the current one the rest; the newest app comes last.
     for file, rows in (("app_info_list_old.txt", entries[:3]), ("app_info_list.txt", entries[3:])):
-        with open(os.path.join(app, file), "wb") as f:
+        with replaced(os.path.join(app, file)) as f:
             plistlib.dump({"root": rows}, f, sort_keys=False)

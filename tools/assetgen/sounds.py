@@ -11,6 +11,8 @@ import wave
 
 import numpy as np
 
+from .files import replaced_path
+
 RATE = 44100
 
 
@@ -255,8 +257,9 @@ def encode(samples, path, serial, quality=3):
             w.setsampwidth(2)
             w.setframerate(RATE)
             w.writeframes(pcm.tobytes())
-        subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", path, wav],
-                       check=True)
+        with replaced_path(path) as out:
+            subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", out,
+                            wav], check=True)
 
 
 # name: (min s, max s, loop, use)

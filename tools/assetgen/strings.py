@@ -6,6 +6,8 @@ and "\\\\" for a backslash. Format texts carry exactly the %d / %s placeholders 
 
 import os
 
+from .files import replaced
+
 # key: (placeholders the screen fills, in order, or "file" for a picture name; use; English; Japanese)
 TEXTS = [
     ("langCode", None, "language: 0 Japanese, 1 any other", "1", "0"),
@@ -121,7 +123,8 @@ def write(folder, catalogue):
     check_fit()
     os.makedirs(folder, exist_ok=True)
     for lang, col in (("en", 3), ("ja", 4)):
-        with open(os.path.join(folder, lang + ".txt"), "w", encoding="utf-8", newline="\n") as out:
+        with replaced(os.path.join(folder, lang + ".txt"), "w", encoding="utf-8",
+                      newline="\n") as out:
             for row in TEXTS:
                 value = row[col]
                 assert "\t" not in value and "\n" not in value
