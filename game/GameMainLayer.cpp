@@ -359,3 +359,13 @@ void GameMainLayer::PressOkButton(engine::Touch* touch) {
         okButton->setTextureRect(Rect(104, 192, 104, 40));
     }
 }
+
+bool GameMainLayer::ReleaseOkButton(engine::Touch* touch, const Rect& upFrame) {
+    const bool onButton =
+        pressedButton == 1 && okButton && app->IsHit(okButton.get(), touch->getLocation());
+    pressedButton = 0;
+    if (!onButton && okButton) {
+        okButton->setTextureRect(upFrame);
+    }
+    return onButton;
+}

@@ -188,6 +188,9 @@ private:
     void TouchEndedMoveScallop(engine::Touch* touch);
     void TouchEndedSupport(engine::Touch* touch);
     void PressOkButton(engine::Touch* touch);
+    // The touch that pressed the OK button ends: true when it ends on the button; otherwise the
+    // button shows `upFrame` again. Either way it is no longer pressed.
+    bool ReleaseOkButton(engine::Touch* touch, const engine::Rect& upFrame);
     // Item icon taps shared by play and sniper mode.
     void TouchItemIcons(const engine::Vec2& point);
 

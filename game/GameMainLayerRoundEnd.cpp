@@ -206,15 +206,9 @@ void GameMainLayer::tickStateInitFinish(float dt) {
 
 // State 26: the OK button of the result.
 void GameMainLayer::TouchEndedFinish(engine::Touch* touch) {
-    if (pressedButton == 1 && okButton && app->IsHit(okButton.get(), touch->getLocation())) {
-        pressedButton = 0;
+    if (ReleaseOkButton(touch, kOkButtonFrame)) {
         app->PlayEffectAsync("se00", false);
         state = StateInitExp;
-        return;
-    }
-    pressedButton = 0;
-    if (okButton) {
-        okButton->setTextureRect(kOkButtonFrame);
     }
 }
 
@@ -382,13 +376,7 @@ void GameMainLayer::tickStateInitGetCountBonus(float dt) {
 
 // State 31: the OK button of the bonus screen; after round 10, online, the review request.
 void GameMainLayer::TouchEndedCountBonus(engine::Touch* touch) {
-    const bool accepted =
-        pressedButton == 1 && okButton && app->IsHit(okButton.get(), touch->getLocation());
-    pressedButton = 0;
-    if (!accepted) {
-        if (okButton) {
-            okButton->setTextureRect(kBonusOkButtonFrame);
-        }
+    if (!ReleaseOkButton(touch, kBonusOkButtonFrame)) {
         return;
     }
     app->PlayEffect("se00", false);

@@ -289,15 +289,9 @@ void GameMainLayer::tickStateCountupSupport(float dt) {
 }
 
 void GameMainLayer::TouchEndedSupport(engine::Touch* touch) {
-    if (pressedButton == 1 && okButton && app->IsHit(okButton.get(), touch->getLocation())) {
-        pressedButton = 0;
+    if (ReleaseOkButton(touch, Rect(0, 192, 104, 40))) {
         app->PlayEffectAsync("se00", false);
         state = StateInitCloseSupport;
-        return;
-    }
-    pressedButton = 0;
-    if (okButton) {
-        okButton->setTextureRect(Rect(0, 192, 104, 40));
     }
 }
 

@@ -250,10 +250,12 @@ TEST_F(GameSupport, OfflineShowsNoConnectionAndSendsNothing) {
         },
         3.0f));
     EXPECT_NEAR(shown, 1.85f, 0.05f);
-    // A press that ends off the button does nothing.
+    // A press that ends off the button does nothing but show the button up again.
     director_.touchBegin(1, 160, 400);
+    EXPECT_EQ(layer()->GetOkButton()->getTextureRect(), engine::Rect(104, 192, 104, 40));
     director_.touchEnd(1, 20, 20);
     EXPECT_EQ(layer()->GetState(), GameMainLayer::StateSupportShown);
+    EXPECT_EQ(layer()->GetOkButton()->getTextureRect(), engine::Rect(0, 192, 104, 40));
     director_.tap(1, 160, 400);
     EXPECT_EQ(layer()->GetState(), GameMainLayer::StateInitCloseSupport);
 }
