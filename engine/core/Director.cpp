@@ -61,6 +61,12 @@ void Director::step(float dt) {
     ++totalFrames_;
 }
 
+void Director::redraw() {
+    if (renderer_ && !ended_) {
+        draw();
+    }
+}
+
 void Director::draw() {
     renderer_->beginFrame();
     const AffineTransform identity;
@@ -311,17 +317,10 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
     for (auto& t : set) {
         touches.push_back(t.get());
     }
-    std::vector<Layer*> layers;
-    collectInputLayers(scene, true, layers);
-    RefVector<Layer> keep;
-    for (Layer* layer : layers) {
-        keep.pushBack(layer);
-    }
-    ++busy_;
-    for (Layer* layer : layers) {
+    deliverToLayers(scene, true, [&](Layer* layer) {
         // A handler may disable or remove a later layer: check again before each call.
         if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
-            continue;
+            return;
         }
         switch (phase) {
             case TouchPhase::Began:
@@ -337,9 +336,7 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
                 layer->onTouchesCancelled(touches);
                 break;
         }
-    }
-    --busy_;
-    endIfAsked();
+    });
 }
 
 void Director::handleBackKey() {
@@ -347,17 +344,24 @@ void Director::handleBackKey() {
     if (!scene || !isAcceptingTouches() || ended_) {
         return;
     }
+    deliverToLayers(scene, false, [](Layer* layer) {
+        if (layer->isRunning() && layer->isKeypadEnabled()) {
+            layer->onBackKey();
+        }
+    });
+}
+
+void Director::deliverToLayers(Scene* scene, bool touch,
+                               const std::function<void(Layer*)>& deliver) {
     std::vector<Layer*> layers;
-    collectInputLayers(scene, false, layers);
+    collectInputLayers(scene, touch, layers);
     RefVector<Layer> keep;
     for (Layer* layer : layers) {
         keep.pushBack(layer);
     }
     ++busy_;
     for (Layer* layer : layers) {
-        if (layer->isRunning() && layer->isKeypadEnabled()) {
-            layer->onBackKey();
-        }
+        deliver(layer);
     }
     --busy_;
     endIfAsked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void startAnimation() { animating_ = true; }
     void stopAnimation() { animating_ = false; }
     bool isAnimating() const { return animating_; }
+    // Draws the current frame again without advancing anything: a window shown again or uncovered
+    // while the animation is stopped (in the background) still shows the game. No-op headless.
+    void redraw();
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
@@ -128,6 +132,9 @@ private:
     void dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                          const float ys[]);
     void collectInputLayers(Node* node, bool touch, std::vector<Layer*>& out) const;
+    // Hands each input layer of the scene (touch or keypad) to `deliver`, the layers kept alive and
+    // scene changes held back meanwhile; an end asked for by a handler happens after.
+    void deliverToLayers(Scene* scene, bool touch, const std::function<void(Layer*)>& deliver);
 
     Scheduler scheduler_;
     ActionManager actionManager_;

@@ -165,6 +165,11 @@ void DesktopInput::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     setWindowSize(static_cast<float>(e.window.data1),
                                   static_cast<float>(e.window.data2));
+                    repaint_ = true;
+                    return;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    repaint_ = true;
                     return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     cancelAll();

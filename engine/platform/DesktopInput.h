@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "engine/graphics/Letterbox.h"
 
@@ -24,6 +25,9 @@ public:
 
     void handle(const SDL_Event& event);
     bool isQuitRequested() const { return quit_; }
+    // Whether the window was shown, uncovered or resized since the last call (and so needs a
+    // picture even when no frame runs).
+    bool takeRepaint() { return std::exchange(repaint_, false); }
 
     // Touch id the mouse uses; fingers get 1, 2, ... while down.
     static constexpr int kMouseTouchId = 0;
@@ -40,6 +44,7 @@ private:
     Letterbox letterbox_;
     bool mouseDown_ = false;
     bool quit_ = false;
+    bool repaint_ = false;
     std::map<int64_t, int> fingers_;
     std::map<int, bool> down_;  // ids delivered to the director as begun
 };

@@ -126,6 +126,9 @@ int DesktopRunner::runWindow() {
             SDL_Event event;
             while (SDL_PollEvent(&event))
                 input.handle(event);
+            // In the background no frame runs; the window still needs its last picture.
+            if (input.takeRepaint() && !director->isAnimating())
+                director->redraw();
             Uint64 now = SDL_GetPerformanceCounter();
             // Measured frame time, capped so that a stall (a dragged window) is not one huge step.
             float dt = static_cast<float>(std::min(0.25, (now - last) / frequency));

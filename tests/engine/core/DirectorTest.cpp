@@ -318,6 +318,24 @@ public:
     std::vector<std::string> log;
 };
 
+TEST_F(EngineDirector, RedrawShowsTheStoppedFrameWithoutAdvancingIt) {
+    CountingRenderer renderer;
+    Scene* scene = Scene::create();
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 255), 40, 10);
+    scene->addChild(layer);
+    headless.run(scene);
+    headless.director().setRenderer(&renderer);
+    layer->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
+    headless.director().stopAnimation();
+    headless.step();
+    EXPECT_TRUE(renderer.log.empty()) << "a stopped director runs no frame";
+    headless.director().redraw();
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"begin", "rect 0 40 a255", "end"}));
+    EXPECT_EQ(layer->getPositionX(), 0.0f) << "redrawing advanced nothing";
+    headless.director().setRenderer(nullptr);
+    headless.director().redraw();  // headless: nothing to draw on
+}
+
 TEST_F(EngineDirector, DrawsTheSceneAndTheFadeOverlayOnlyWithARenderer) {
     CountingRenderer renderer;
     Scene* scene = Scene::create();

@@ -232,6 +232,19 @@ TEST_F(EngineGraphicsDesktopInput, FocusIsBackgroundAndForegroundAndCancelsHeldT
     EXPECT_EQ(layer_->events, expected);
 }
 
+TEST_F(EngineGraphicsDesktopInput, ShownUncoveredOrResizedWindowAsksForARepaint) {
+    DesktopInput input;
+    EXPECT_FALSE(input.takeRepaint());
+    for (Uint8 event :
+         {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        input.handle(windowEvent(event));
+        EXPECT_TRUE(input.takeRepaint()) << int(event);
+        EXPECT_FALSE(input.takeRepaint()) << "asked once per event";
+    }
+    input.handle(windowEvent(SDL_WINDOWEVENT_MOVED));
+    EXPECT_FALSE(input.takeRepaint());
+}
+
 class EngineGraphicsEditBox : public PlatformTest {};
 
 TEST_F(EngineGraphicsEditBox, MaxLengthCountsCharactersNotBytes) {
