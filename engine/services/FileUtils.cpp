@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 
@@ -19,6 +20,14 @@ std::string withSlash(std::string dir) {
         dir += '/';
     }
     return dir;
+}
+
+// Search folders are kept absolute, so that the full paths built from them mean the same file
+// whatever the working folder (and are not looked up through the search paths a second time).
+std::string searchFolder(const std::string& dir) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    return withSlash(error ? dir : absolute.lexically_normal().string());
 }
 
 bool isRegularFile(const std::string& path) {
@@ -59,7 +68,7 @@ void FileUtils::addSearchPath(const std::string& dir, bool front) {
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    std::string path = withSlash(dir);
+    std::string path = searchFolder(dir);
     if (front) {
         searchPaths_.insert(searchPaths_.begin(), path);
     } else {
@@ -72,7 +81,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
     searchPaths_.clear();
     for (const std::string& dir : dirs) {
         if (!dir.empty()) {
-            searchPaths_.push_back(withSlash(dir));
+            searchPaths_.push_back(searchFolder(dir));
         }
     }
 }

@@ -16,7 +16,8 @@ public:
     // default writable path. For tests.
     static void destroyInstance();
 
-    // Appends (or, with front, prepends) a folder to the search paths. A trailing '/' is optional.
+    // Appends (or, with front, prepends) a folder to the search paths. A trailing '/' is optional;
+    // a relative folder is taken from the working folder at the time of the call.
     void addSearchPath(const std::string& dir, bool front = false);
     void setSearchPaths(const std::vector<std::string>& dirs);
     std::vector<std::string> getSearchPaths() const;

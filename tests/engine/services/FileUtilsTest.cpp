@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "tests/support/TempFolder.h"
@@ -36,6 +38,21 @@ TEST_F(EngineServicesFileUtils, SearchPathsResolveInOrderAndAbsolutePassesThroug
 
     fu().addSearchPath(second.path(), /*front=*/true);
     EXPECT_EQ(fu().getFileData("sub/b.png"), "second-b");
+}
+
+TEST_F(EngineServicesFileUtils, RelativeSearchFolderGivesPathsThatReadBack) {
+    TempFolder dir;
+    dir.writeFile("pics/a.png", "relative-a");
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    fu().addSearchPath("pics");
+    const std::string full = fu().fullPathForFilename("a.png");
+    EXPECT_EQ(full, dir.path() + "pics/a.png");
+    EXPECT_EQ(fu().getFileData(full), "relative-a");
+    EXPECT_EQ(fu().getFileData("a.png"), "relative-a");
+    ASSERT_EQ(chdir(cwd), 0);
+    std::free(cwd);
+    EXPECT_EQ(fu().getFileData("a.png"), "relative-a") << "the folder stays the one named";
 }
 
 TEST_F(EngineServicesFileUtils, WholeFileReadsAndExistence) {
