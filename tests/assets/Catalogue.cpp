@@ -7,16 +7,10 @@
 
 namespace assets_test {
 
+// The shared test main sets ST_ASSETS_DIR (the committed assets unless the caller points elsewhere).
 std::string AssetsDir() {
     const char* dir = std::getenv("ST_ASSETS_DIR");
-    if (dir != nullptr && *dir != '\0') {
-        return dir;
-    }
-#ifdef ST_ASSETS_DIR_DEFAULT
-    return ST_ASSETS_DIR_DEFAULT;
-#else
-    return "assets";
-#endif
+    return dir != nullptr ? dir : "assets";
 }
 
 std::string AssetPath(const std::string& relative) {
