@@ -14,11 +14,11 @@ std::string FormatText(const std::string& format, const std::vector<FormatArg>& 
             out += c;
             continue;
         }
-        const char spec = format[i + 1];
-        if (spec == '%') {
+        const char conversion = format[i + 1];
+        if (conversion == '%') {
             out += '%';
             ++i;
-        } else if ((spec == 'd' || spec == 's') && next < args.size()) {
+        } else if ((conversion == 'd' || conversion == 's') && next < args.size()) {
             out += args[next++].toText();
             ++i;
         } else {
