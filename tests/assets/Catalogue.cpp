@@ -7,7 +7,8 @@
 
 namespace assets_test {
 
-// The shared test main sets ST_ASSETS_DIR (the committed assets unless the caller points elsewhere).
+// The shared test main sets ST_ASSETS_DIR (the committed assets unless the caller points
+// elsewhere).
 std::string AssetsDir() {
     const char* dir = std::getenv("ST_ASSETS_DIR");
     return dir != nullptr ? dir : "assets";
