@@ -62,7 +62,9 @@ void BM_BuildTitleScene(benchmark::State& state) {
     }
     for (auto _ : state) {
         engine::Scene* scene = TitleLayer::scene();
-        benchmark::DoNotOptimize(scene);
+        // As a value: the read-write form of DoNotOptimize can hand back a clobbered pointer on
+        // GCC.
+        benchmark::DoNotOptimize(static_cast<const engine::Scene*>(scene));
         state.PauseTiming();
         // Scheduled pages are held by the scheduler until cleaned up.
         scene->retain();
