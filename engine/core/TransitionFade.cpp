@@ -37,10 +37,10 @@ TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
 
 bool TransitionFade::advance(float dt) {
     elapsed_ += dt;
-    if (outgoing_ && elapsed_ >= duration_ * 0.5f) {
+    if (outgoing_ && timeReached(elapsed_, duration_ * 0.5)) {
         releaseOutgoing();
     }
-    return elapsed_ >= duration_;
+    return timeReached(elapsed_, duration_);
 }
 
 void TransitionFade::finish() {
@@ -65,13 +65,13 @@ Scene* TransitionFade::getSceneToDraw() const {
 }
 
 Color4B TransitionFade::getOverlayColor() const {
-    const float half = duration_ * 0.5f;
-    float alpha = 1.0f;
-    if (half > 0.0f) {
-        alpha = outgoing_ ? elapsed_ / half : 1.0f - (elapsed_ - half) / half;
+    const double half = duration_ * 0.5;
+    double alpha = 1.0;
+    if (half > 0.0) {
+        alpha = outgoing_ ? elapsed_ / half : 1.0 - (elapsed_ - half) / half;
     }
-    alpha = std::clamp(alpha, 0.0f, 1.0f);
-    return Color4B(color_, static_cast<uint8_t>(std::lround(alpha * 255.0f)));
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    return Color4B(color_, static_cast<uint8_t>(std::lround(alpha * 255.0)));
 }
 
 }  // namespace engine
