@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,12 @@ public:
         g_log.push_back(name_ + ".exit");
     }
     void update(float) override { ++updates; }
-    void onTouchesBegan(const TouchSet& t) override { record("began", t); }
+    void onTouchesBegan(const TouchSet& t) override {
+        record("began", t);
+        if (onBegan) {
+            onBegan(t);
+        }
+    }
     void onTouchesMoved(const TouchSet& t) override { record("moved", t); }
     void onTouchesEnded(const TouchSet& t) override { record("ended", t); }
     void onTouchesCancelled(const TouchSet& t) override { record("cancelled", t); }
@@ -56,6 +62,7 @@ public:
 
     int updates = 0;
     std::vector<TouchSet> sets;  // every set received, in order
+    std::function<void(const TouchSet&)> onBegan;
 
 private:
     void record(const char* what, const TouchSet& touches) {
@@ -251,6 +258,49 @@ TEST_F(EngineDirector, ALayerRemovedByAnEarlierHandlerGetsNothing) {
     headless.touchBegin(1, 5, 5);
     EXPECT_TRUE(logged("first.began 1"));
     EXPECT_FALSE(logged("second.began 1"));
+}
+
+TEST_F(EngineDirector, ATouchGoesOnlyToTheLayersThatHadItsBegin) {
+    Probe* opener = Probe::create("a");
+    Scene* scene = sceneWith(opener);
+    headless.run(scene);
+    Probe* popup = Probe::create("new");
+    // A pop-up opened on touch-down must not close on the same touch's release.
+    opener->onBegan = [&](const TouchSet&) {
+        if (!popup->getParent()) {
+            scene->addChild(popup);
+        }
+    };
+    headless.touchBegin(1, 5, 5);
+    headless.touchMove(1, 6, 6);
+    headless.touchBegin(2, 50, 50);  // begins after the pop-up came: both get it
+    headless.touchesMove({{1, 7, 7}, {2, 51, 51}});
+    headless.touchesEnd({{1, 8, 8}, {2, 52, 52}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.enter", "a.began 1", "new.enter", "a.moved 1",
+                                               "a.began 2", "new.began 2", "a.moved 1 2",
+                                               "new.moved 2", "a.ended 1 2", "new.ended 2"}));
+}
+
+TEST_F(EngineDirector, ARepeatedBeginForAFingerStillDownCancelsTheOldTouch) {
+    Probe* layer = Probe::create("l");
+    headless.run(sceneWith(layer));
+    headless.touchesBegin({{1, 5, 5}, {2, 9, 9}});
+    headless.touchMove(1, 6, 6);
+    // The host missed finger 1's up event.
+    headless.touchesBegin({{1, 20, 20}, {3, 30, 30}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"l.enter", "l.began 1 2", "l.moved 1",
+                                               "l.cancelled 1", "l.began 1 3"}));
+    Touch* old = layer->sets[2][0];
+    EXPECT_EQ(layer->sets[0][0], old) << "the cancel carries the old touch";
+    EXPECT_NE(layer->sets[3][0], old);
+    EXPECT_EQ(headless.director().getTouch(1), layer->sets[3][0]);
+    EXPECT_EQ(old->getLocationInView(), Vec2(6, 6));
+
+    g_log.clear();
+    headless.touchesEnd({{1, 21, 21}, {2, 9, 9}, {3, 30, 30}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"l.ended 1 2 3"}));
+    EXPECT_EQ(layer->sets.back()[0], layer->sets[3][0]) << "the end carries the new touch";
+    EXPECT_EQ(headless.director().getTouch(1), nullptr);
 }
 
 TEST_F(EngineDirector, TouchesBuiltByCodeWorkLikeRealOnes) {
