@@ -5,32 +5,13 @@
 
 namespace engine {
 
-namespace {
-
-// Pauses the actions and schedules of a whole tree (the outgoing scene keeps its running state
-// until it exits).
-void pauseTree(Node* node) {
-    node->pauseSchedulerAndActions();
-    for (Node* child : node->getChildren()) {
-        pauseTree(child);
-    }
-}
-
-// Undoes pauseTree, so that a scene the game keeps and runs again is not left paused.
-void resumeTree(Node* node) {
-    node->resumeSchedulerAndActions();
-    for (Node* child : node->getChildren()) {
-        resumeTree(child);
-    }
-}
-
-}  // namespace
-
 TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
                                const Color3B& color)
     : outgoing_(outgoing), incoming_(incoming), duration_(duration), color_(color) {
     if (outgoing_) {
-        pauseTree(outgoing_.get());
+        // Paused, not exited: it stays drawn and running until half time; nodes added to it
+        // meanwhile (a late answer, an engine-thread function) start paused too.
+        outgoing_->pauseTree();
     }
     incoming_->onEnter();
 }
@@ -53,7 +34,7 @@ void TransitionFade::releaseOutgoing() {
         return;
     }
     RefPtr<Scene> scene = std::move(outgoing_);
-    resumeTree(scene.get());  // nothing runs in between: the exit pauses it again at once
+    scene->resumeTree();  // nothing runs in between: the exit pauses it again at once
     if (scene->isRunning()) {
         scene->onExit();
     }

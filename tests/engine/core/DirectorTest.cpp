@@ -160,6 +160,52 @@ TEST_F(EngineDirector, FadeTransitionPausesEntersExitsAndHoldsTouches) {
     EXPECT_TRUE(logged("new.ended 3"));
 }
 
+TEST_F(EngineDirector, NodesAddedToTheOutgoingSceneDuringAFadeStartPaused) {
+    RefPtr<Probe> oldLayer = Probe::create("old");
+    Scene* outgoing = sceneWith(oldLayer.get());
+    headless.run(outgoing);
+    oldLayer->pauseSchedulerAndActions();  // the game's own pause of one node stays its own
+    headless.director().replaceScene(Scene::create(), 1.0f);
+    headless.step();
+    ASSERT_TRUE(headless.director().isInTransition());
+
+    // A late answer adds nodes to the paused scene: an updating layer, and a mover with a child.
+    RefPtr<Probe> late = Probe::create("late");
+    RefPtr<Node> mover = Node::create();
+    outgoing->addChild(late.get());
+    oldLayer->addChild(mover.get());
+    mover->runAction(MoveBy::create(0.2f, Vec2(50, 0)));
+    RefPtr<Probe> grandchild = Probe::create("grandchild");
+    mover->addChild(grandchild.get());
+    // Taken out of the paused scene into the incoming one: it runs there.
+    RefPtr<Probe> moved = Probe::create("moved");
+    outgoing->addChild(moved.get());
+    moved->removeFromParentAndCleanup(false);
+    headless.director().getRunningScene()->addChild(moved.get());
+
+    headless.stepFrames(10);
+    EXPECT_EQ(late->updates, 0);
+    EXPECT_EQ(grandchild->updates, 0);
+    EXPECT_EQ(mover->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(moved->updates, 10);
+    EXPECT_TRUE(late->isRunning()) << "paused, not exited, before half time";
+
+    // Taken out whole and run again after the fade: neither the tree's pause nor the fade's
+    // resume touched the layer's own pause.
+    headless.stepFrames(60);
+    ASSERT_FALSE(headless.director().isInTransition());
+    EXPECT_EQ(oldLayer->getParent(), nullptr) << "its scene went at half time";
+    Probe* again = Probe::create("again");
+    again->addChild(oldLayer.get());
+    headless.director().getRunningScene()->addChild(again);
+    const int before = oldLayer->updates;
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, before);
+    oldLayer->resumeSchedulerAndActions();
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, before + 1);
+}
+
 TEST_F(EngineDirector, PushPausesTheSceneBelowAndPopResumesIt) {
     Probe* title = Probe::create("title");
     headless.run(sceneWith(title));
