@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Layer.h"
@@ -198,6 +199,11 @@ void Director::applySceneOp(SceneOp& op) {
     switch (op.kind) {
         case SceneOpKind::Replace:
         case SceneOpKind::ReplaceFade: {
+            if (op.scene.get() == getRunningScene()) {
+                // It would exit and enter again (or, with a fade, be paused and never resumed).
+                std::fputs("engine: replaceScene with the running scene ignored\n", stderr);
+                break;
+            }
             RefPtr<Scene> outgoing;
             if (!sceneStack_.empty()) {
                 outgoing = sceneStack_.back();

@@ -75,7 +75,8 @@ public:
     // The first scene: entered at once.
     void runWithScene(Scene* scene);
     // The changes below happen in stage 3 of the frame they are asked in (at the next step when
-    // asked between frames), in the order asked.
+    // asked between frames), in the order asked. Replacing the running scene with itself is
+    // ignored (a message on stderr).
     void replaceScene(Scene* scene);
     // Replaces through a fade of `duration` seconds via `color` (see TransitionFade).
     void replaceScene(Scene* scene, float duration, const Color3B& color = Color3B::Black);

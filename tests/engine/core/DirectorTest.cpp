@@ -206,6 +206,33 @@ TEST_F(EngineDirector, NodesAddedToTheOutgoingSceneDuringAFadeStartPaused) {
     EXPECT_EQ(oldLayer->updates, before + 1);
 }
 
+TEST_F(EngineDirector, ReplacingTheRunningSceneWithItselfIsIgnored) {
+    for (const float fade : {0.0f, 0.5f}) {
+        SCOPED_TRACE(testing::Message() << "fade " << fade);
+        g_log.clear();
+        Probe* layer = Probe::create("l");
+        Scene* scene = sceneWith(layer);
+        headless.run(scene);
+        headless.step();
+        testing::internal::CaptureStderr();
+        if (fade > 0.0f) {
+            headless.director().replaceScene(scene, fade);
+        } else {
+            headless.director().replaceScene(scene);
+        }
+        headless.stepFrames(60);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("replaceScene with the running scene"), std::string::npos) << err;
+        EXPECT_EQ(g_log, (std::vector<std::string>{"l.enter"}));
+        EXPECT_FALSE(headless.director().isInTransition());
+        EXPECT_TRUE(scene->isRunning());
+        EXPECT_EQ(layer->updates, 61);
+        headless.tap(1, 5, 5);
+        EXPECT_TRUE(logged("l.ended 1"));
+        Director::reset();
+    }
+}
+
 TEST_F(EngineDirector, PushPausesTheSceneBelowAndPopResumesIt) {
     Probe* title = Probe::create("title");
     headless.run(sceneWith(title));
