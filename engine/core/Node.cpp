@@ -292,10 +292,9 @@ void Node::setTreePaused(bool paused) {
 // --- actions ------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-    if (!action) {
+    if (!action || !actions().addAction(action, this, pausedByPlacement())) {
         return nullptr;
     }
-    actions().addAction(action, this, pausedByPlacement());
     return action;
 }
 

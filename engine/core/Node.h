@@ -120,7 +120,8 @@ public:
     void resumeTree() { setTreePaused(false); }
 
     // --- actions --------------------------------------------------------------------------
-    // Starts `action` on this node (the action manager retains it); returns it.
+    // Starts `action` on this node (the action manager retains it); returns it, or null when
+    // refused (the action already runs somewhere).
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
