@@ -1,13 +1,16 @@
 // The play scene's worst frame: ten otters on the field, a laser throw's 21 scallops and a bomb's
 // 8 fragments in flight. The round is played there by touches (offline, no support), then single
 // frames are timed: the frame alone (headless: actions and the scene's update) and the frame
-// drawn by the off-screen renderer. Times are per frame.
+// drawn by the off-screen renderer. Times are per frame: the benchmark's own time is the mean;
+// counters mean_us, p99_us and max_us are of the single frames timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/graphics/SdlRenderer.h"
@@ -150,6 +153,7 @@ void RunWorstFrames(benchmark::State& state, bool render) {
     int framesLeft = 0;
     int failures = 0;
     double flying = 0, otters = 0, frames = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         while (framesLeft == 0) {
             if (world.Build(seed++)) {
@@ -167,12 +171,24 @@ void RunWorstFrames(benchmark::State& state, bool render) {
         const auto start = std::chrono::steady_clock::now();
         world.Step();
         const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double took = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(took);
+        times.push_back(took);
         world.SetRenderer(nullptr);
         --framesLeft;
     }
     state.counters["scallops_flying"] = flying / frames;
     state.counters["otters"] = otters / frames;
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        const size_t p99 = std::min(times.size() - 1, static_cast<size_t>(0.99 * times.size()));
+        state.counters["mean_us"] = sum / static_cast<double>(times.size()) * 1e6;
+        state.counters["p99_us"] = times[p99] * 1e6;
+        state.counters["max_us"] = times.back() * 1e6;
+    }
 }
 
 void BM_PlayWorstFrameUpdate(benchmark::State& state) {
