@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/SpanBlitter.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TriangleFiller.h"
 
@@ -214,7 +215,18 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
                      static_cast<int>(std::lround(q.source.size.height))};
         bool opaque =
             !additive && q.color.a == 255 && q.texture->isRegionOpaque(src.x, src.y, src.w, src.h);
-        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+        const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+        if (flip == SDL_FLIP_NONE && static_cast<int>(dst.w) == src.w &&
+            static_cast<int>(dst.h) == src.h &&
+            copyDirectly(*q.texture, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
+                         static_cast<int>(dst.y), mode, q.color)) {
+            ++stats_.copies;
+            ++stats_.directCopies;
+            if (opaque)
+                ++stats_.opaqueCopies;
+            return;
+        }
+        SDL_SetTextureBlendMode(texture, mode);
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         ++stats_.copies;
@@ -319,6 +331,51 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     const Color4B color{c.r, c.g, c.b, c.a};
     filler.fill(texels, d[0], d[1], d[2], color, additive);
     filler.fill(texels, d[0], d[2], d[3], color, additive);
+    return true;
+}
+
+bool SdlRenderer::copyDirectly(const Texture2D& picture, int srcX, int srcY, int w, int h, int x,
+                               int y, int blendMode, Color4B color) {
+    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_) ||
+        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    SDL_Surface* source = picture.getSurface();
+    if (source == nullptr || SDL_MUSTLOCK(source) ||
+        source->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    if (srcX < 0 || srcY < 0 || w <= 0 || h <= 0 || srcX + w > source->w || srcY + h > source->h)
+        return false;
+    const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    SpanBlitter::Blend blend = SpanBlitter::Blend::None;
+    if (blendMode == SDL_BLENDMODE_ADD) {
+        blend = SpanBlitter::Blend::Additive;
+    } else if (blendMode == SDL_BLENDMODE_BLEND) {
+        blend = SpanBlitter::Blend::Normal;
+        // Unmodulated, SDL blends with its x86 MMX code, which the blitter follows; elsewhere
+        // its C or NEON blend rounds otherwise: leave those to SDL.
+#if defined(__x86_64__) || defined(__i386__)
+        const bool sameBlend = modulated || SDL_HasMMX();
+#else
+        const bool sameBlend = modulated;
+#endif
+        if (!sameBlend)
+            return false;
+    } else if (blendMode != SDL_BLENDMODE_NONE) {
+        return false;
+    }
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
+    if (!SDL_IntersectRect(&clip, &design, &clip))
+        return true;             // nothing visible
+    SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
+    SpanBlitter::Target out{static_cast<uint32_t*>(target_->pixels),
+                            target_->pitch / 4,
+                            clip.x,
+                            clip.y,
+                            clip.x + clip.w,
+                            clip.y + clip.h};
+    SpanBlitter::Source in{static_cast<const uint32_t*>(source->pixels), source->pitch / 4};
+    SpanBlitter::copy(out, in, srcX, srcY, w, h, x, y, color, blend);
     return true;
 }
 

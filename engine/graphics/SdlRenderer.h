@@ -52,7 +52,8 @@ public:
 
     void setClearColor(Color4B color) { clearColor_ = color; }
     // Off-screen, rotated and skewed quads are filled by the renderer itself (the default) or, when
-    // off, handed to SDL_RenderGeometry: the same pixels, slower (tests compare the two).
+    // off, handed to SDL_RenderGeometry, and unscaled axis-aligned ones copied by the renderer
+    // itself (SpanBlitter) or handed to SDL_RenderCopy: the same pixels, slower (tests compare).
     void setDirectFills(bool on) { directFills_ = on; }
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
@@ -68,8 +69,9 @@ public:
     struct FrameStats {
         int copies = 0;
         int opaqueCopies = 0;
-        int geometries = 0;   // rotated or skewed quads, drawn as two triangles
-        int directFills = 0;  // of those, filled into the off-screen target by the renderer itself
+        int geometries = 0;    // rotated or skewed quads, drawn as two triangles
+        int directFills = 0;   // of those, filled into the off-screen target by the renderer itself
+        int directCopies = 0;  // copies drawn into the off-screen target by the renderer itself
         int fills = 0;
     };
     const FrameStats& getFrameStats() const { return stats_; }
@@ -85,6 +87,11 @@ private:
     // `copyWide` x `copyHigh`: the size of the renderer's copy of the picture.
     bool fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
                       int copyHigh, bool additive);
+    // Off-screen: an unscaled, unflipped copy of (srcX, srcY, w, h) to output pixel (x, y) drawn
+    // into the target as SDL's surface blit would; false when it cannot (then SDL draws it).
+    // `blendMode` is an SDL_BlendMode.
+    bool copyDirectly(const Texture2D& picture, int srcX, int srcY, int w, int h, int x, int y,
+                      int blendMode, Color4B color);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only
