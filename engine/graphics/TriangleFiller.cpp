@@ -5,6 +5,10 @@
 
 #include "engine/graphics/SoftwareBlend.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -59,6 +63,9 @@ struct TexelSteps {
     int64_t area;
     double invArea;
     int64_t quotientU, remainderU, quotientV, remainderV;
+    // The same for four pixels, and whether remainders and texel indices fit 32-bit lanes.
+    int64_t quotientU4, remainderU4, quotientV4, remainderV4;
+    bool narrow;
 };
 
 template <bool Additive, bool Modulate>
@@ -71,10 +78,10 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
     int64_t u = floorDivBy(s.numU, area, step.invArea), ru = s.numU - u * area;
     int64_t v = floorDivBy(s.numV, area, step.invArea), rv = s.numV - v * area;
     const int64_t wide = texels.width, high = texels.height, pitch = texels.pitch;
-    for (int i = 0; i < count; ++i) {
-        // Past the picture is the renderer copy's transparent border: nothing to draw.
-        if (u < wide && v < high)
-            blendTexel<Additive, Modulate>(texels.pixels[v * pitch + u], out[i], mr, mg, mb, ma);
+    // The texel under the next pixel: past the picture is the renderer copy's transparent
+    // border, so transparent black, which draws nothing.
+    auto next = [&]() -> uint32_t {
+        const uint32_t texel = u < wide && v < high ? texels.pixels[v * pitch + u] : 0u;
         // Carries by conditional moves: their pattern is data, a branch would mispredict.
         ru += stepRU;
         const bool carryU = ru >= area;
@@ -84,7 +91,108 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
         const bool carryV = rv >= area;
         v += stepQV + carryV;
         rv = carryV ? rv - area : rv;
+        return texel;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i modulate = software_blend::modulation4(mr, mg, mb, ma);
+    if (step.narrow) {
+        // Four pixels a step: lane k holds pixel i + k's texel (u, v), the remainders and the
+        // texel's index, all stepped by four pixels at once with the same exact carries.
+        alignas(16) int32_t lane[4][5];
+        for (int k = 0; k < 4; ++k) {
+            lane[k][0] = static_cast<int32_t>(u);
+            lane[k][1] = static_cast<int32_t>(ru);
+            lane[k][2] = static_cast<int32_t>(v);
+            lane[k][3] = static_cast<int32_t>(rv);
+            lane[k][4] = static_cast<int32_t>(v * pitch + u);
+            next();
+        }
+        auto column = [&](int c) {
+            return _mm_set_epi32(lane[3][c], lane[2][c], lane[1][c], lane[0][c]);
+        };
+        __m128i U = column(0), RU = column(1), V = column(2), RV = column(3), at = column(4);
+        const __m128i areaLess1 = _mm_set1_epi32(static_cast<int32_t>(area - 1));
+        const __m128i areaAll = _mm_set1_epi32(static_cast<int32_t>(area));
+        const __m128i qu = _mm_set1_epi32(static_cast<int32_t>(step.quotientU4));
+        const __m128i rU = _mm_set1_epi32(static_cast<int32_t>(step.remainderU4));
+        const __m128i qv = _mm_set1_epi32(static_cast<int32_t>(step.quotientV4));
+        const __m128i rV = _mm_set1_epi32(static_cast<int32_t>(step.remainderV4));
+        const __m128i pitchAll = _mm_set1_epi32(static_cast<int32_t>(pitch));
+        const __m128i atStep =
+            _mm_set1_epi32(static_cast<int32_t>(step.quotientU4 + step.quotientV4 * pitch));
+        const __m128i wideAll = _mm_set1_epi32(static_cast<int32_t>(wide));
+        const __m128i highAll = _mm_set1_epi32(static_cast<int32_t>(high));
+        const __m128i minus1 = _mm_set1_epi32(-1);
+        const uint32_t* picture = texels.pixels;
+        for (; i < count; i += 4) {
+            // Inside the picture (lanes past the span may be anywhere): else transparent.
+            const __m128i inside = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(wideAll, U), _mm_cmpgt_epi32(highAll, V)),
+                _mm_cmpgt_epi32(_mm_or_si128(U, V), minus1));
+            alignas(16) int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(at, inside));
+            const __m128i src = _mm_and_si128(_mm_set_epi32(static_cast<int>(picture[index[3]]),
+                                                            static_cast<int>(picture[index[2]]),
+                                                            static_cast<int>(picture[index[1]]),
+                                                            static_cast<int>(picture[index[0]])),
+                                              inside);
+            RU = _mm_add_epi32(RU, rU);
+            const __m128i carryU = _mm_cmpgt_epi32(RU, areaLess1);
+            RU = _mm_sub_epi32(RU, _mm_and_si128(carryU, areaAll));
+            U = _mm_sub_epi32(_mm_add_epi32(U, qu), carryU);
+            RV = _mm_add_epi32(RV, rV);
+            const __m128i carryV = _mm_cmpgt_epi32(RV, areaLess1);
+            RV = _mm_sub_epi32(RV, _mm_and_si128(carryV, areaAll));
+            V = _mm_sub_epi32(_mm_add_epi32(V, qv), carryV);
+            at = _mm_add_epi32(_mm_sub_epi32(_mm_add_epi32(at, atStep), carryU),
+                               _mm_and_si128(carryV, pitchAll));
+
+            const int alpha =
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128()));
+            if (alpha == 0xffff)
+                continue;  // a sprite's clear margin
+            const int left = count - i;
+            if (left >= 4) {
+                auto* to = reinterpret_cast<__m128i*>(out + i);
+                if (!Additive && !Modulate &&
+                    _mm_movemask_epi8(
+                        _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_set1_epi32(0xff))) == 0xffff) {
+                    _mm_storeu_si128(to, src);  // its solid middle
+                    continue;
+                }
+                _mm_storeu_si128(to, software_blend::blendTexels4<Additive, Modulate>(
+                                         src, _mm_loadu_si128(to), modulate));
+            } else {
+                alignas(16) uint32_t part[4] = {0, 0, 0, 0};
+                for (int k = 0; k < left; ++k)
+                    part[k] = out[i + k];
+                const __m128i done = software_blend::blendTexels4<Additive, Modulate>(
+                    src, _mm_load_si128(reinterpret_cast<const __m128i*>(part)), modulate);
+                _mm_store_si128(reinterpret_cast<__m128i*>(part), done);
+                for (int k = 0; k < left; ++k)
+                    out[i + k] = part[k];
+            }
+        }
+        return;
     }
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t t0 = next(), t1 = next(), t2 = next(), t3 = next();
+        if (((t0 | t1 | t2 | t3) >> 24) == 0)
+            continue;  // a sprite's clear margin
+        const __m128i src = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
+                                          static_cast<int>(t1), static_cast<int>(t0));
+        auto* at = reinterpret_cast<__m128i*>(out + i);
+        if (!Additive && !Modulate && ((t0 & t1 & t2 & t3) >> 24) == 0xff) {
+            _mm_storeu_si128(at, src);  // its solid middle
+            continue;
+        }
+        _mm_storeu_si128(at, software_blend::blendTexels4<Additive, Modulate>(
+                                 src, _mm_loadu_si128(at), modulate));
+    }
+#endif
+    for (; i < count; ++i)
+        blendTexel<Additive, Modulate>(next(), out[i], mr, mg, mb, ma);
 }
 
 // The same with a division per pixel, for texel coordinates below zero (truncation towards
@@ -180,25 +288,76 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     const bool negativeTexels = std::min({d0.u, d1.u, d2.u, d0.v, d1.v, d2.v}) < 0;
 
     const double invArea = 1.0 / static_cast<double>(area);
-    TexelSteps steps{
-        area, invArea, floorDivBy(stepU, area, invArea), 0, floorDivBy(stepV, area, invArea), 0};
+    TexelSteps steps{area,
+                     invArea,
+                     floorDivBy(stepU, area, invArea),
+                     0,
+                     floorDivBy(stepV, area, invArea),
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     false};
     steps.remainderU = stepU - steps.quotientU * area;
     steps.remainderV = stepV - steps.quotientV * area;
+    steps.quotientU4 = floorDivBy(4 * stepU, area, invArea);
+    steps.remainderU4 = 4 * stepU - steps.quotientU4 * area;
+    steps.quotientV4 = floorDivBy(4 * stepV, area, invArea);
+    steps.remainderV4 = 4 * stepV - steps.quotientV4 * area;
+    // 32-bit lanes: remainders below the area, texel indices within the picture, and a step of
+    // four pixels within a picture's width and height (a quad's texels are that, or nearly).
+    constexpr int64_t kLane = int64_t{1} << 30;
+    steps.narrow = area < kLane &&
+                   static_cast<int64_t>(texels.pitch) * (texels.height + 1) < kLane &&
+                   std::abs(steps.quotientU4) < kLane && std::abs(steps.quotientV4) < kLane &&
+                   std::abs(steps.quotientU4 + steps.quotientV4 * texels.pitch) < kLane;
     const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
 
-    for (int y = y0; y < y1; ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2]) {
+    // Each edge bounds the span at floor(T / |across|), T = row + bias growing by `down` a row:
+    // a start (across > 0: x >= -floor) or an end (across < 0: x <= floor). The quotients are
+    // stepped with their remainders, exactly, instead of divided every row.
+    struct EdgeBound {
+        int64_t quotient, remainder, stepQuotient, stepRemainder, divisor;
+    };
+    EdgeBound bound[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t t = row[e] + bias[e];
+        if (across[e] == 0) {
+            bound[e] = EdgeBound{t, 0, down[e], 0, 0};  // the sign of T alone decides
+            continue;
+        }
+        const int64_t a = across[e] > 0 ? across[e] : -across[e];
+        const int64_t q = floorDivBy(t, a, inverse[e]);
+        const int64_t dq = floorDivBy(down[e], a, inverse[e]);
+        bound[e] = EdgeBound{q, t - q * a, dq, down[e] - dq * a, a};
+    }
+    auto stepBounds = [&] {
+        for (EdgeBound& b : bound) {
+            if (b.divisor == 0) {
+                b.quotient += b.stepQuotient;
+                continue;
+            }
+            b.remainder += b.stepRemainder;
+            const bool carry = b.remainder >= b.divisor;
+            b.remainder = carry ? b.remainder - b.divisor : b.remainder;
+            b.quotient += b.stepQuotient + carry;
+        }
+    };
+
+    for (int y = y0; y < y1;
+         ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2], stepBounds()) {
         // Covered span: for each edge, row + x * across + bias >= 0.
         int64_t lo = 0;
         int64_t hi = spanWidth - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            const int64_t need = -(row[e] + bias[e]);  // across * x >= need
+        for (int e = 0; e < 3; ++e) {
             if (across[e] == 0) {
-                if (need > 0)
+                if (bound[e].quotient < 0)
                     hi = -1;
             } else if (across[e] > 0) {
-                lo = std::max(lo, -floorDivBy(-need, across[e], inverse[e]));
+                lo = std::max(lo, -bound[e].quotient);
             } else {
-                hi = std::min(hi, floorDivBy(-need, -across[e], inverse[e]));
+                hi = std::min(hi, bound[e].quotient);
             }
         }
         if (lo > hi)
