@@ -130,13 +130,18 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
             const __m128i inside = _mm_and_si128(
                 _mm_and_si128(_mm_cmpgt_epi32(wideAll, U), _mm_cmpgt_epi32(highAll, V)),
                 _mm_cmpgt_epi32(_mm_or_si128(U, V), minus1));
-            alignas(16) int32_t index[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(at, inside));
-            const __m128i src = _mm_and_si128(_mm_set_epi32(static_cast<int>(picture[index[3]]),
-                                                            static_cast<int>(picture[index[2]]),
-                                                            static_cast<int>(picture[index[1]]),
-                                                            static_cast<int>(picture[index[0]])),
-                                              inside);
+            // The four texels, read by index (SSE2 has no gather): masked lanes read texel 0.
+            const __m128i index = _mm_and_si128(at, inside);
+            const uint32_t t0 = picture[_mm_cvtsi128_si32(index)];
+            const uint32_t t1 = picture[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55))];
+            const uint32_t t2 = picture[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xaa))];
+            const uint32_t t3 = picture[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xff))];
+            const __m128i src = _mm_and_si128(
+                _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t0)),
+                                                      _mm_cvtsi32_si128(static_cast<int>(t1))),
+                                   _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t2)),
+                                                      _mm_cvtsi32_si128(static_cast<int>(t3)))),
+                inside);
             RU = _mm_add_epi32(RU, rU);
             const __m128i carryU = _mm_cmpgt_epi32(RU, areaLess1);
             RU = _mm_sub_epi32(RU, _mm_and_si128(carryU, areaAll));
