@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -63,10 +66,150 @@ struct TexelSteps {
     int64_t area;
     double invArea;
     int64_t quotientU, remainderU, quotientV, remainderV;
-    // The same for four pixels, and whether remainders and texel indices fit 32-bit lanes.
+    // The same for four and eight pixels, and whether remainders and texel indices fit 32-bit
+    // lanes.
     int64_t quotientU4, remainderU4, quotientV4, remainderV4;
+    int64_t quotientU8, remainderU8, quotientV8, remainderV8;
     bool narrow;
 };
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ST_FILLER_AVX2 1
+// Eight pixels a step with AVX2 where the CPU has it (checked once at run time).
+bool wideLanesAllowed = true;
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && wideLanesAllowed;
+}
+
+// blendTexels4 over eight pixels (helpers, not lambdas: a lambda does not inherit the target).
+__attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
+}
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) inline __m256i blendHalf8(__m256i s, __m256i d, __m256i modulate) {
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    if (Modulate)
+        s = div255x16(_mm256_mullo_epi16(s, modulate));
+    __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    if (Additive)
+        return div255x16(_mm256_mullo_epi16(s, _mm256_andnot_si256(alphaLanes, a)));
+    const __m256i sourceFactor =
+        _mm256_or_si256(a, _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(div255x16(_mm256_mullo_epi16(s, sourceFactor)),
+                            div255x16(_mm256_mullo_epi16(d, keep)));
+}
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) inline __m256i blendTexels8(__m256i src, __m256i dst,
+                                                            __m256i modulate) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = blendHalf8<Additive, Modulate>(_mm256_unpacklo_epi8(src, zero),
+                                                      _mm256_unpacklo_epi8(dst, zero), modulate);
+    const __m256i hi = blendHalf8<Additive, Modulate>(_mm256_unpackhi_epi8(src, zero),
+                                                      _mm256_unpackhi_epi8(dst, zero), modulate);
+    const __m256i blended = _mm256_packus_epi16(lo, hi);
+    return Additive ? _mm256_adds_epu8(dst, blended) : blended;
+}
+
+// The span of fillSpan from texel (u, v) with remainders (ru, rv), eight pixels a step: lane k
+// holds pixel i + k's texel, remainders and index, stepped by eight pixels with exact carries;
+// the texels are gathered (lanes outside the picture not read), the last step is masked.
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void fillSpan8(uint32_t* out, int count, int64_t u, int64_t ru,
+                                               int64_t v, int64_t rv, const TexelSteps& step,
+                                               const TriangleFiller::Texels& texels,
+                                               Color4B color) {
+    const int64_t area = step.area, pitch = texels.pitch;
+    // Lane k starts at pixel k: remainder r + k x step remainder, less `area` as many times as
+    // it holds it (at most seven: three halving rounds), each carry a texel more.
+    const __m256i laneIndex = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i areaAll = _mm256_set1_epi32(static_cast<int32_t>(area));
+    const __m256i pitchAll = _mm256_set1_epi32(static_cast<int32_t>(pitch));
+    __m256i RU = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int32_t>(ru)),
+        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.remainderU))));
+    __m256i RV = _mm256_add_epi32(
+        _mm256_set1_epi32(static_cast<int32_t>(rv)),
+        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.remainderV))));
+    __m256i carriesU = _mm256_setzero_si256();
+    __m256i carriesV = _mm256_setzero_si256();
+    for (int shift = 2; shift >= 0; --shift) {
+        const __m256i part = _mm256_slli_epi32(areaAll, shift);
+        const __m256i overU = _mm256_cmpgt_epi32(RU, _mm256_sub_epi32(part, _mm256_set1_epi32(1)));
+        const __m256i overV = _mm256_cmpgt_epi32(RV, _mm256_sub_epi32(part, _mm256_set1_epi32(1)));
+        RU = _mm256_sub_epi32(RU, _mm256_and_si256(overU, part));
+        RV = _mm256_sub_epi32(RV, _mm256_and_si256(overV, part));
+        carriesU =
+            _mm256_add_epi32(carriesU, _mm256_and_si256(overU, _mm256_set1_epi32(1 << shift)));
+        carriesV =
+            _mm256_add_epi32(carriesV, _mm256_and_si256(overV, _mm256_set1_epi32(1 << shift)));
+    }
+    __m256i U = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), carriesU),
+        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.quotientU))));
+    __m256i V = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), carriesV),
+        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.quotientV))));
+    __m256i at = _mm256_add_epi32(U, _mm256_mullo_epi32(V, pitchAll));
+    const __m256i areaLess1 = _mm256_set1_epi32(static_cast<int32_t>(area - 1));
+    const __m256i qu = _mm256_set1_epi32(static_cast<int32_t>(step.quotientU8));
+    const __m256i rU = _mm256_set1_epi32(static_cast<int32_t>(step.remainderU8));
+    const __m256i qv = _mm256_set1_epi32(static_cast<int32_t>(step.quotientV8));
+    const __m256i rV = _mm256_set1_epi32(static_cast<int32_t>(step.remainderV8));
+    const __m256i atStep =
+        _mm256_set1_epi32(static_cast<int32_t>(step.quotientU8 + step.quotientV8 * pitch));
+    const __m256i wideAll = _mm256_set1_epi32(texels.width);
+    const __m256i highAll = _mm256_set1_epi32(texels.height);
+    const __m256i minus1 = _mm256_set1_epi32(-1);
+    const __m256i modulate =
+        _mm256_set_epi16(color.a, color.r, color.g, color.b, color.a, color.r, color.g, color.b,
+                         color.a, color.r, color.g, color.b, color.a, color.r, color.g, color.b);
+    const auto* picture = reinterpret_cast<const int*>(texels.pixels);
+    for (int i = 0; i < count; i += 8) {
+        const int left = count - i;
+        const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(wideAll, U), _mm256_cmpgt_epi32(highAll, V)),
+            _mm256_cmpgt_epi32(_mm256_or_si256(U, V), minus1));
+        const __m256i src = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), picture, at,
+                                                        _mm256_and_si256(inside, wanted), 4);
+        RU = _mm256_add_epi32(RU, rU);
+        const __m256i carryU = _mm256_cmpgt_epi32(RU, areaLess1);
+        RU = _mm256_sub_epi32(RU, _mm256_and_si256(carryU, areaAll));
+        U = _mm256_sub_epi32(_mm256_add_epi32(U, qu), carryU);
+        RV = _mm256_add_epi32(RV, rV);
+        const __m256i carryV = _mm256_cmpgt_epi32(RV, areaLess1);
+        RV = _mm256_sub_epi32(RV, _mm256_and_si256(carryV, areaAll));
+        V = _mm256_sub_epi32(_mm256_add_epi32(V, qv), carryV);
+        at = _mm256_add_epi32(_mm256_sub_epi32(_mm256_add_epi32(at, atStep), carryU),
+                              _mm256_and_si256(carryV, pitchAll));
+
+        const __m256i alpha = _mm256_srli_epi32(src, 24);
+        if (_mm256_testz_si256(alpha, alpha))
+            continue;  // a sprite's clear margin
+        auto* to = reinterpret_cast<__m256i*>(out + i);
+        if (left >= 8) {
+            if (!Additive && !Modulate &&
+                _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(0xff))) == -1) {
+                _mm256_storeu_si256(to, src);  // its solid middle
+                continue;
+            }
+            _mm256_storeu_si256(
+                to, blendTexels8<Additive, Modulate>(src, _mm256_loadu_si256(to), modulate));
+        } else {
+            int* at32 = reinterpret_cast<int*>(out + i);
+            const __m256i dst = _mm256_maskload_epi32(at32, wanted);
+            _mm256_maskstore_epi32(at32, wanted,
+                                   blendTexels8<Additive, Modulate>(src, dst, modulate));
+        }
+    }
+}
+#endif
 
 template <bool Additive, bool Modulate>
 void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& step,
@@ -94,6 +237,12 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
         return texel;
     };
     int i = 0;
+#if defined(ST_FILLER_AVX2)
+    if (step.narrow && haveAvx2()) {
+        fillSpan8<Additive, Modulate>(out, count, u, ru, v, rv, step, texels, color);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i modulate = software_blend::modulation4(mr, mg, mb, ma);
     if (step.narrow) {
@@ -220,6 +369,14 @@ void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t stepU, int
 
 }  // namespace
 
+void TriangleFiller::allowWideLanes(bool allowed) {
+#if defined(ST_FILLER_AVX2)
+    wideLanesAllowed = allowed;
+#else
+    (void)allowed;
+#endif
+}
+
 TriangleFiller::TriangleFiller(Surface target, int clipX0, int clipY0, int clipX1, int clipY1)
     : target_(target), clipX0_(clipX0), clipY0_(clipY0), clipX1_(clipX1), clipY1_(clipY1) {}
 
@@ -293,30 +450,29 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     const bool negativeTexels = std::min({d0.u, d1.u, d2.u, d0.v, d1.v, d2.v}) < 0;
 
     const double invArea = 1.0 / static_cast<double>(area);
-    TexelSteps steps{area,
-                     invArea,
-                     floorDivBy(stepU, area, invArea),
-                     0,
-                     floorDivBy(stepV, area, invArea),
-                     0,
-                     0,
-                     0,
-                     0,
-                     0,
-                     false};
+    TexelSteps steps{};
+    steps.area = area;
+    steps.invArea = invArea;
+    steps.quotientU = floorDivBy(stepU, area, invArea);
+    steps.quotientV = floorDivBy(stepV, area, invArea);
     steps.remainderU = stepU - steps.quotientU * area;
     steps.remainderV = stepV - steps.quotientV * area;
     steps.quotientU4 = floorDivBy(4 * stepU, area, invArea);
     steps.remainderU4 = 4 * stepU - steps.quotientU4 * area;
     steps.quotientV4 = floorDivBy(4 * stepV, area, invArea);
     steps.remainderV4 = 4 * stepV - steps.quotientV4 * area;
+    steps.quotientU8 = floorDivBy(8 * stepU, area, invArea);
+    steps.remainderU8 = 8 * stepU - steps.quotientU8 * area;
+    steps.quotientV8 = floorDivBy(8 * stepV, area, invArea);
+    steps.remainderV8 = 8 * stepV - steps.quotientV8 * area;
     // 32-bit lanes: remainders below the area, texel indices within the picture, and a step of
     // four pixels within a picture's width and height (a quad's texels are that, or nearly).
     constexpr int64_t kLane = int64_t{1} << 30;
-    steps.narrow = area < kLane &&
+    steps.narrow = area < kLane / 8 &&
                    static_cast<int64_t>(texels.pitch) * (texels.height + 1) < kLane &&
                    std::abs(steps.quotientU4) < kLane && std::abs(steps.quotientV4) < kLane &&
-                   std::abs(steps.quotientU4 + steps.quotientV4 * texels.pitch) < kLane;
+                   std::abs(steps.quotientU8) < kLane && std::abs(steps.quotientV8) < kLane &&
+                   std::abs(steps.quotientU8 + steps.quotientV8 * texels.pitch) < kLane;
     const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
 
     // Each edge bounds the span at floor(T / |across|), T = row + bias growing by `down` a row:
