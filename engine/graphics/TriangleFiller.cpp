@@ -248,19 +248,32 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
     if (step.narrow) {
         // Four pixels a step: lane k holds pixel i + k's texel (u, v), the remainders and the
         // texel's index, all stepped by four pixels at once with the same exact carries.
-        alignas(16) int32_t lane[4][5];
-        for (int k = 0; k < 4; ++k) {
-            lane[k][0] = static_cast<int32_t>(u);
-            lane[k][1] = static_cast<int32_t>(ru);
-            lane[k][2] = static_cast<int32_t>(v);
-            lane[k][3] = static_cast<int32_t>(rv);
-            lane[k][4] = static_cast<int32_t>(v * pitch + u);
-            next();
+        // Lane k starts at pixel k: remainder r + k x step remainder less `area` as many times
+        // as it holds it (at most three: two halving rounds), each carry a texel more.
+        const auto r32 = [](int64_t x) { return static_cast<int32_t>(x); };
+        const int32_t qU1 = r32(stepQU), qV1 = r32(stepQV), rU1 = r32(stepRU), rV1 = r32(stepRV);
+        __m128i RU =
+            _mm_add_epi32(_mm_set1_epi32(r32(ru)), _mm_set_epi32(3 * rU1, 2 * rU1, rU1, 0));
+        __m128i RV =
+            _mm_add_epi32(_mm_set1_epi32(r32(rv)), _mm_set_epi32(3 * rV1, 2 * rV1, rV1, 0));
+        __m128i U = _mm_add_epi32(_mm_set1_epi32(r32(u)), _mm_set_epi32(3 * qU1, 2 * qU1, qU1, 0));
+        __m128i V = _mm_add_epi32(_mm_set1_epi32(r32(v)), _mm_set_epi32(3 * qV1, 2 * qV1, qV1, 0));
+        const int32_t atStep1 = r32(stepQU + stepQV * pitch);
+        __m128i at = _mm_add_epi32(_mm_set1_epi32(r32(v * pitch + u)),
+                                   _mm_set_epi32(3 * atStep1, 2 * atStep1, atStep1, 0));
+        for (int shift = 1; shift >= 0; --shift) {
+            const __m128i part = _mm_set1_epi32(r32(area << shift));
+            const __m128i limit = _mm_set1_epi32(r32((area << shift) - 1));
+            const __m128i overU = _mm_cmpgt_epi32(RU, limit);
+            const __m128i overV = _mm_cmpgt_epi32(RV, limit);
+            RU = _mm_sub_epi32(RU, _mm_and_si128(overU, part));
+            RV = _mm_sub_epi32(RV, _mm_and_si128(overV, part));
+            const __m128i carry = _mm_set1_epi32(1 << shift);
+            U = _mm_add_epi32(U, _mm_and_si128(overU, carry));
+            V = _mm_add_epi32(V, _mm_and_si128(overV, carry));
+            at = _mm_add_epi32(at, _mm_and_si128(overU, carry));
+            at = _mm_add_epi32(at, _mm_and_si128(overV, _mm_set1_epi32(r32(pitch << shift))));
         }
-        auto column = [&](int c) {
-            return _mm_set_epi32(lane[3][c], lane[2][c], lane[1][c], lane[0][c]);
-        };
-        __m128i U = column(0), RU = column(1), V = column(2), RV = column(3), at = column(4);
         const __m128i areaLess1 = _mm_set1_epi32(static_cast<int32_t>(area - 1));
         const __m128i areaAll = _mm_set1_epi32(static_cast<int32_t>(area));
         const __m128i qu = _mm_set1_epi32(static_cast<int32_t>(step.quotientU4));
