@@ -116,59 +116,77 @@ __attribute__((target("avx2"))) inline __m256i blendTexels8(__m256i src, __m256i
     return Additive ? _mm256_adds_epu8(dst, blended) : blended;
 }
 
-// The span of fillSpan from texel (u, v) with remainders (ru, rv), eight pixels a step: lane k
-// holds pixel i + k's texel, remainders and index, stepped by eight pixels with exact carries;
-// the texels are gathered (lanes outside the picture not read), the last step is masked.
+// The spans of a triangle eight pixels a step: lane k holds pixel i + k's texel, remainders and
+// index, stepped by eight pixels with exact carries; the texels are gathered (lanes outside the
+// picture not read), the last step is masked. The constants are made once per triangle.
 template <bool Additive, bool Modulate>
-__attribute__((target("avx2"))) void fillSpan8(uint32_t* out, int count, int64_t u, int64_t ru,
-                                               int64_t v, int64_t rv, const TexelSteps& step,
-                                               const TriangleFiller::Texels& texels,
-                                               Color4B color) {
-    const int64_t area = step.area, pitch = texels.pitch;
+struct Spans8 {
+    __attribute__((target("avx2")))
+    Spans8(const TexelSteps& s, const TriangleFiller::Texels& t, Color4B c)
+        : step(s), texels(t), color(c) {
+        auto all = [](int64_t x) { return static_cast<int32_t>(x); };
+        laneIndex = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+        areaAll = _mm256_set1_epi32(all(s.area));
+        areaLess1 = _mm256_set1_epi32(all(s.area - 1));
+        pitchAll = _mm256_set1_epi32(t.pitch);
+        laneRU = _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(all(s.remainderU)));
+        laneRV = _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(all(s.remainderV)));
+        laneQU = _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(all(s.quotientU)));
+        laneQV = _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(all(s.quotientV)));
+        qu = _mm256_set1_epi32(all(s.quotientU8));
+        rU = _mm256_set1_epi32(all(s.remainderU8));
+        qv = _mm256_set1_epi32(all(s.quotientV8));
+        rV = _mm256_set1_epi32(all(s.remainderV8));
+        atStep = _mm256_set1_epi32(all(s.quotientU8 + s.quotientV8 * t.pitch));
+        wideAll = _mm256_set1_epi32(t.width);
+        highAll = _mm256_set1_epi32(t.height);
+        modulate = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a,
+                                    c.r, c.g, c.b);
+    }
+
+    __attribute__((target("avx2"))) void operator()(uint32_t* out, int count,
+                                                    const SpanTexels& start) const;
+
+    const TexelSteps& step;
+    const TriangleFiller::Texels& texels;
+    Color4B color;
+    __m256i laneIndex, areaAll, areaLess1, pitchAll, laneRU, laneRV, laneQU, laneQV;
+    __m256i qu, rU, qv, rV, atStep, wideAll, highAll, modulate;
+};
+
+template <bool Additive, bool Modulate>
+void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& step,
+              const TriangleFiller::Texels& texels, Color4B color);
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
+    uint32_t* out, int count, const SpanTexels& start) const {
+    if (count <= 4) {
+        fillSpan<Additive, Modulate>(out, count, start, step, texels, color);  // one 4-lane step
+        return;
+    }
+    const int64_t area = step.area;
+    const int64_t u = floorDivBy(start.numU, area, step.invArea), ru = start.numU - u * area;
+    const int64_t v = floorDivBy(start.numV, area, step.invArea), rv = start.numV - v * area;
     // Lane k starts at pixel k: remainder r + k x step remainder, less `area` as many times as
     // it holds it (at most seven: three halving rounds), each carry a texel more.
-    const __m256i laneIndex = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const __m256i areaAll = _mm256_set1_epi32(static_cast<int32_t>(area));
-    const __m256i pitchAll = _mm256_set1_epi32(static_cast<int32_t>(pitch));
-    __m256i RU = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int32_t>(ru)),
-        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.remainderU))));
-    __m256i RV = _mm256_add_epi32(
-        _mm256_set1_epi32(static_cast<int32_t>(rv)),
-        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.remainderV))));
-    __m256i carriesU = _mm256_setzero_si256();
-    __m256i carriesV = _mm256_setzero_si256();
+    __m256i RU = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(ru)), laneRU);
+    __m256i RV = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(rv)), laneRV);
+    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), laneQU);
+    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), laneQV);
     for (int shift = 2; shift >= 0; --shift) {
         const __m256i part = _mm256_slli_epi32(areaAll, shift);
-        const __m256i overU = _mm256_cmpgt_epi32(RU, _mm256_sub_epi32(part, _mm256_set1_epi32(1)));
-        const __m256i overV = _mm256_cmpgt_epi32(RV, _mm256_sub_epi32(part, _mm256_set1_epi32(1)));
+        const __m256i limit = _mm256_sub_epi32(part, _mm256_set1_epi32(1));
+        const __m256i overU = _mm256_cmpgt_epi32(RU, limit);
+        const __m256i overV = _mm256_cmpgt_epi32(RV, limit);
         RU = _mm256_sub_epi32(RU, _mm256_and_si256(overU, part));
         RV = _mm256_sub_epi32(RV, _mm256_and_si256(overV, part));
-        carriesU =
-            _mm256_add_epi32(carriesU, _mm256_and_si256(overU, _mm256_set1_epi32(1 << shift)));
-        carriesV =
-            _mm256_add_epi32(carriesV, _mm256_and_si256(overV, _mm256_set1_epi32(1 << shift)));
+        const __m256i carry = _mm256_set1_epi32(1 << shift);
+        U = _mm256_add_epi32(U, _mm256_and_si256(overU, carry));
+        V = _mm256_add_epi32(V, _mm256_and_si256(overV, carry));
     }
-    __m256i U = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), carriesU),
-        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.quotientU))));
-    __m256i V = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), carriesV),
-        _mm256_mullo_epi32(laneIndex, _mm256_set1_epi32(static_cast<int32_t>(step.quotientV))));
     __m256i at = _mm256_add_epi32(U, _mm256_mullo_epi32(V, pitchAll));
-    const __m256i areaLess1 = _mm256_set1_epi32(static_cast<int32_t>(area - 1));
-    const __m256i qu = _mm256_set1_epi32(static_cast<int32_t>(step.quotientU8));
-    const __m256i rU = _mm256_set1_epi32(static_cast<int32_t>(step.remainderU8));
-    const __m256i qv = _mm256_set1_epi32(static_cast<int32_t>(step.quotientV8));
-    const __m256i rV = _mm256_set1_epi32(static_cast<int32_t>(step.remainderV8));
-    const __m256i atStep =
-        _mm256_set1_epi32(static_cast<int32_t>(step.quotientU8 + step.quotientV8 * pitch));
-    const __m256i wideAll = _mm256_set1_epi32(texels.width);
-    const __m256i highAll = _mm256_set1_epi32(texels.height);
     const __m256i minus1 = _mm256_set1_epi32(-1);
-    const __m256i modulate =
-        _mm256_set_epi16(color.a, color.r, color.g, color.b, color.a, color.r, color.g, color.b,
-                         color.a, color.r, color.g, color.b, color.a, color.r, color.g, color.b);
     const auto* picture = reinterpret_cast<const int*>(texels.pixels);
     for (int i = 0; i < count; i += 8) {
         const int left = count - i;
@@ -237,12 +255,6 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
         return texel;
     };
     int i = 0;
-#if defined(ST_FILLER_AVX2)
-    if (step.narrow && haveAvx2()) {
-        fillSpan8<Additive, Modulate>(out, count, u, ru, v, rv, step, texels, color);
-        return;
-    }
-#endif
 #if defined(__SSE2__)
     const __m128i modulate = software_blend::modulation4(mr, mg, mb, ma);
     if (step.narrow) {
@@ -380,6 +392,110 @@ void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t stepU, int
     }
 }
 
+// The rows of one triangle: its edge functions at the first pixel's centre, their steps, and
+// the texel numerators' terms.
+struct RowSetup {
+    uint32_t* pixels;
+    int pitch;
+    int x0, y0, y1, spanWidth;
+    int64_t row[3], across[3], down[3], bias[3];
+    double inverse[3];
+    int64_t s20x, s21x, s20y, s21y, baseU, baseV;
+};
+
+// Calls span(out, count, numerators at the first pixel) for each covered row span. Always
+// inlined: an AVX2 caller gets the loop compiled for AVX2 with its span function inside.
+template <class Span>
+__attribute__((always_inline)) inline void forEachSpan(const RowSetup& r, Span&& span) {
+    int64_t row[3] = {r.row[0], r.row[1], r.row[2]};
+    const int64_t* across = r.across;
+    const int64_t* down = r.down;
+    const int64_t* bias = r.bias;
+    const double* inverse = r.inverse;
+    const int y0 = r.y0, y1 = r.y1;
+    const int64_t spanWidth = r.spanWidth;
+    // Each edge bounds the span at floor(T / |across|), T = row + bias growing by `down` a row:
+    // a start (across > 0: x >= -floor) or an end (across < 0: x <= floor). The quotients are
+    // stepped with their remainders, exactly, instead of divided every row.
+    struct EdgeBound {
+        int64_t quotient, remainder, stepQuotient, stepRemainder, divisor;
+    };
+    EdgeBound bound[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t t = row[e] + bias[e];
+        if (across[e] == 0) {
+            bound[e] = EdgeBound{t, 0, down[e], 0, 0};  // the sign of T alone decides
+            continue;
+        }
+        const int64_t a = across[e] > 0 ? across[e] : -across[e];
+        const int64_t q = floorDivBy(t, a, inverse[e]);
+        const int64_t dq = floorDivBy(down[e], a, inverse[e]);
+        bound[e] = EdgeBound{q, t - q * a, dq, down[e] - dq * a, a};
+    }
+    auto stepBounds = [&] {
+        for (EdgeBound& b : bound) {
+            if (b.divisor == 0) {
+                b.quotient += b.stepQuotient;
+                continue;
+            }
+            b.remainder += b.stepRemainder;
+            const bool carry = b.remainder >= b.divisor;
+            b.remainder = carry ? b.remainder - b.divisor : b.remainder;
+            b.quotient += b.stepQuotient + carry;
+        }
+    };
+
+    for (int y = y0; y < y1;
+         ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2], stepBounds()) {
+        // Covered span: for each edge, row + x * across + bias >= 0.
+        int64_t lo = 0;
+        int64_t hi = spanWidth - 1;
+        for (int e = 0; e < 3; ++e) {
+            if (across[e] == 0) {
+                if (bound[e].quotient < 0)
+                    hi = -1;
+            } else if (across[e] > 0) {
+                lo = std::max(lo, -bound[e].quotient);
+            } else {
+                hi = std::min(hi, bound[e].quotient);
+            }
+        }
+        if (lo > hi)
+            continue;
+
+        const int64_t w0 = row[0] + lo * across[0];
+        const int64_t w1 = row[1] + lo * across[1];
+        const SpanTexels texel{w0 * r.s20x + w1 * r.s21x + r.baseU,
+                               w0 * r.s20y + w1 * r.s21y + r.baseV};
+        uint32_t* out = r.pixels + static_cast<int64_t>(y) * r.pitch + r.x0 + lo;
+        span(out, static_cast<int>(hi - lo + 1), texel);
+    }
+}
+
+#if defined(ST_FILLER_AVX2)
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void fillRows8(const RowSetup& rows, const TexelSteps& steps,
+                                               const TriangleFiller::Texels& texels,
+                                               Color4B color) {
+    const Spans8<Additive, Modulate> spans(steps, texels, color);
+    forEachSpan(rows, spans);
+}
+#endif
+
+template <bool Additive, bool Modulate>
+void fillRows(const RowSetup& rows, const TexelSteps& steps, const TriangleFiller::Texels& texels,
+              Color4B color) {
+#if defined(ST_FILLER_AVX2)
+    if (steps.narrow && haveAvx2()) {
+        fillRows8<Additive, Modulate>(rows, steps, texels, color);
+        return;
+    }
+#endif
+    forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start) {
+        fillSpan<Additive, Modulate>(out, count, start, steps, texels, color);
+    });
+}
+
 }  // namespace
 
 void TriangleFiller::allowWideLanes(bool allowed) {
@@ -488,68 +604,36 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
                    std::abs(steps.quotientU8 + steps.quotientV8 * texels.pitch) < kLane;
     const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
 
-    // Each edge bounds the span at floor(T / |across|), T = row + bias growing by `down` a row:
-    // a start (across > 0: x >= -floor) or an end (across < 0: x <= floor). The quotients are
-    // stepped with their remainders, exactly, instead of divided every row.
-    struct EdgeBound {
-        int64_t quotient, remainder, stepQuotient, stepRemainder, divisor;
-    };
-    EdgeBound bound[3];
+    RowSetup rows{};
+    rows.pixels = target_.pixels;
+    rows.pitch = target_.pitch;
+    rows.x0 = x0;
+    rows.y0 = y0;
+    rows.y1 = y1;
+    rows.spanWidth = spanWidth;
     for (int e = 0; e < 3; ++e) {
-        const int64_t t = row[e] + bias[e];
-        if (across[e] == 0) {
-            bound[e] = EdgeBound{t, 0, down[e], 0, 0};  // the sign of T alone decides
-            continue;
-        }
-        const int64_t a = across[e] > 0 ? across[e] : -across[e];
-        const int64_t q = floorDivBy(t, a, inverse[e]);
-        const int64_t dq = floorDivBy(down[e], a, inverse[e]);
-        bound[e] = EdgeBound{q, t - q * a, dq, down[e] - dq * a, a};
+        rows.row[e] = row[e];
+        rows.across[e] = across[e];
+        rows.down[e] = down[e];
+        rows.bias[e] = bias[e];
+        rows.inverse[e] = inverse[e];
     }
-    auto stepBounds = [&] {
-        for (EdgeBound& b : bound) {
-            if (b.divisor == 0) {
-                b.quotient += b.stepQuotient;
-                continue;
-            }
-            b.remainder += b.stepRemainder;
-            const bool carry = b.remainder >= b.divisor;
-            b.remainder = carry ? b.remainder - b.divisor : b.remainder;
-            b.quotient += b.stepQuotient + carry;
-        }
-    };
-
-    for (int y = y0; y < y1;
-         ++y, row[0] += down[0], row[1] += down[1], row[2] += down[2], stepBounds()) {
-        // Covered span: for each edge, row + x * across + bias >= 0.
-        int64_t lo = 0;
-        int64_t hi = spanWidth - 1;
-        for (int e = 0; e < 3; ++e) {
-            if (across[e] == 0) {
-                if (bound[e].quotient < 0)
-                    hi = -1;
-            } else if (across[e] > 0) {
-                lo = std::max(lo, -bound[e].quotient);
-            } else {
-                hi = std::min(hi, bound[e].quotient);
-            }
-        }
-        if (lo > hi)
-            continue;
-
-        const int64_t w0 = row[0] + lo * across[0];
-        const int64_t w1 = row[1] + lo * across[1];
-        const SpanTexels texel{w0 * s20x + w1 * s21x + baseU, w0 * s20y + w1 * s21y + baseV};
-        uint32_t* out = target_.pixels + static_cast<int64_t>(y) * target_.pitch + x0 + lo;
-        const int count = static_cast<int>(hi - lo + 1);
-        if (negativeTexels)
-            fillSpanDividing(out, count, texel, stepU, stepV, area, texels, color, additive);
-        else if (additive)
-            modulate ? fillSpan<true, true>(out, count, texel, steps, texels, color)
-                     : fillSpan<true, false>(out, count, texel, steps, texels, color);
-        else
-            modulate ? fillSpan<false, true>(out, count, texel, steps, texels, color)
-                     : fillSpan<false, false>(out, count, texel, steps, texels, color);
+    rows.s20x = s20x;
+    rows.s21x = s21x;
+    rows.s20y = s20y;
+    rows.s21y = s21y;
+    rows.baseU = baseU;
+    rows.baseV = baseV;
+    if (negativeTexels) {
+        forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start) {
+            fillSpanDividing(out, count, start, stepU, stepV, area, texels, color, additive);
+        });
+    } else if (additive) {
+        modulate ? fillRows<true, true>(rows, steps, texels, color)
+                 : fillRows<true, false>(rows, steps, texels, color);
+    } else {
+        modulate ? fillRows<false, true>(rows, steps, texels, color)
+                 : fillRows<false, false>(rows, steps, texels, color);
     }
 }
 
