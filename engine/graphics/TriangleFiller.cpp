@@ -161,10 +161,6 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
 template <bool Additive, bool Modulate>
 __attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
     uint32_t* out, int count, const SpanTexels& start) const {
-    if (count <= 4) {
-        fillSpan<Additive, Modulate>(out, count, start, step, texels, color);  // one 4-lane step
-        return;
-    }
     const int64_t area = step.area;
     const int64_t u = floorDivBy(start.numU, area, step.invArea), ru = start.numU - u * area;
     const int64_t v = floorDivBy(start.numV, area, step.invArea), rv = start.numV - v * area;
@@ -188,7 +184,8 @@ __attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
     __m256i at = _mm256_add_epi32(U, _mm256_mullo_epi32(V, pitchAll));
     const __m256i minus1 = _mm256_set1_epi32(-1);
     const auto* picture = reinterpret_cast<const int*>(texels.pixels);
-    for (int i = 0; i < count; i += 8) {
+    int i = 0;
+    for (; count - i > 4; i += 8) {
         const int left = count - i;
         const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneIndex);
         const __m256i inside = _mm256_and_si256(
@@ -224,6 +221,27 @@ __attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
             const __m256i dst = _mm256_maskload_epi32(at32, wanted);
             _mm256_maskstore_epi32(at32, wanted,
                                    blendTexels8<Additive, Modulate>(src, dst, modulate));
+        }
+    }
+    if (i < count) {
+        // Four pixels or fewer left (a short span, or the end of one): the low four lanes, in
+        // 128-bit registers, half the work of a masked eight.
+        const __m128i wanted =
+            _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm256_castsi256_si128(laneIndex));
+        const __m128i u4 = _mm256_castsi256_si128(U), v4 = _mm256_castsi256_si128(V);
+        const __m128i inside =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(_mm256_castsi256_si128(wideAll), u4),
+                                        _mm_cmpgt_epi32(_mm256_castsi256_si128(highAll), v4)),
+                          _mm_cmpgt_epi32(_mm_or_si128(u4, v4), _mm_set1_epi32(-1)));
+        const __m128i src =
+            _mm_mask_i32gather_epi32(_mm_setzero_si128(), picture, _mm256_castsi256_si128(at),
+                                     _mm_and_si128(inside, wanted), 4);
+        if (!_mm_testz_si128(src, _mm_set1_epi32(static_cast<int>(0xff000000u)))) {
+            int* at32 = reinterpret_cast<int*>(out + i);
+            const __m128i dst = _mm_maskload_epi32(at32, wanted);
+            _mm_maskstore_epi32(at32, wanted,
+                                software_blend::blendTexels4<Additive, Modulate>(
+                                    src, dst, _mm256_castsi256_si128(modulate)));
         }
     }
 }
