@@ -88,7 +88,21 @@ void modulateRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
 
 template <bool Additive, bool Modulate>
 void genericRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i modulate = software_blend::modulation4(m.r, m.g, m.b, m.a);
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(
+                _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), _mm_setzero_si128())) == 0xffff)
+            continue;  // clear: adds nothing in either blend
+        auto* to = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(to, software_blend::blendTexels4<Additive, Modulate>(
+                                 src, _mm_loadu_si128(to), modulate));
+    }
+#endif
+    for (; i < n; ++i)
         blendTexel<Additive, Modulate>(in[i], out[i], m.r, m.g, m.b, m.a);
 }
 
