@@ -216,10 +216,9 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         bool opaque =
             !additive && q.color.a == 255 && q.texture->isRegionOpaque(src.x, src.y, src.w, src.h);
         const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
-        if (flip == SDL_FLIP_NONE && static_cast<int>(dst.w) == src.w &&
-            static_cast<int>(dst.h) == src.h &&
-            copyDirectly(*q.texture, src.x, src.y, src.w, src.h, static_cast<int>(dst.x),
-                         static_cast<int>(dst.y), mode, q.color)) {
+        if (flip == SDL_FLIP_NONE &&
+            copyDirectly(*q.texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y),
+                         static_cast<int>(dst.w), static_cast<int>(dst.h), mode, q.color)) {
             ++stats_.copies;
             ++stats_.directCopies;
             if (opaque)
@@ -334,8 +333,8 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     return true;
 }
 
-bool SdlRenderer::copyDirectly(const Texture2D& picture, int srcX, int srcY, int w, int h, int x,
-                               int y, int blendMode, Color4B color) {
+bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w,
+                               int h, int blendMode, Color4B color) {
     if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_) ||
         target_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
@@ -343,20 +342,24 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, int srcX, int srcY, int
     if (source == nullptr || SDL_MUSTLOCK(source) ||
         source->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
-    if (srcX < 0 || srcY < 0 || w <= 0 || h <= 0 || srcX + w > source->w || srcY + h > source->h)
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > source->w ||
+        src.y + src.h > source->h || w <= 0 || h <= 0)
         return false;
+    const bool scaled = w != src.w || h != src.h;
+    if (scaled && picture.isAntiAlias())
+        return false;  // SDL stretches linearly filtered pictures its own way
     const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
     SpanBlitter::Blend blend = SpanBlitter::Blend::None;
     if (blendMode == SDL_BLENDMODE_ADD) {
         blend = SpanBlitter::Blend::Additive;
     } else if (blendMode == SDL_BLENDMODE_BLEND) {
         blend = SpanBlitter::Blend::Normal;
-        // Unmodulated, SDL blends with its x86 MMX code, which the blitter follows; elsewhere
-        // its C or NEON blend rounds otherwise: leave those to SDL.
+        // Unscaled and unmodulated, SDL blends with its x86 MMX code, which the blitter follows;
+        // elsewhere its C or NEON blend rounds otherwise: leave those to SDL.
 #if defined(__x86_64__) || defined(__i386__)
-        const bool sameBlend = modulated || SDL_HasMMX();
+        const bool sameBlend = scaled || modulated || SDL_HasMMX();
 #else
-        const bool sameBlend = modulated;
+        const bool sameBlend = scaled || modulated;
 #endif
         if (!sameBlend)
             return false;
@@ -366,7 +369,10 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, int srcX, int srcY, int
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
     if (!SDL_IntersectRect(&clip, &design, &clip))
-        return true;             // nothing visible
+        return true;  // nothing visible
+    // SDL clips a scaled blit by its own rounding: only wholly visible ones are ours.
+    if (scaled && (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h))
+        return false;
     SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
     SpanBlitter::Target out{static_cast<uint32_t*>(target_->pixels),
                             target_->pitch / 4,
@@ -375,7 +381,10 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, int srcX, int srcY, int
                             clip.x + clip.w,
                             clip.y + clip.h};
     SpanBlitter::Source in{static_cast<const uint32_t*>(source->pixels), source->pitch / 4};
-    SpanBlitter::copy(out, in, srcX, srcY, w, h, x, y, color, blend);
+    if (scaled)
+        SpanBlitter::copyScaled(out, in, src.x, src.y, src.w, src.h, x, y, w, h, color, blend);
+    else
+        SpanBlitter::copy(out, in, src.x, src.y, src.w, src.h, x, y, color, blend);
     return true;
 }
 

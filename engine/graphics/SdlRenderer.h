@@ -7,6 +7,7 @@
 #include "engine/core/Renderer.h"
 #include "engine/graphics/Letterbox.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Vertex;
@@ -87,10 +88,10 @@ private:
     // `copyWide` x `copyHigh`: the size of the renderer's copy of the picture.
     bool fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
                       int copyHigh, bool additive);
-    // Off-screen: an unscaled, unflipped copy of (srcX, srcY, w, h) to output pixel (x, y) drawn
-    // into the target as SDL's surface blit would; false when it cannot (then SDL draws it).
-    // `blendMode` is an SDL_BlendMode.
-    bool copyDirectly(const Texture2D& picture, int srcX, int srcY, int w, int h, int x, int y,
+    // Off-screen: an unflipped copy of `src` to the output pixels (x, y, w, h) drawn into the
+    // target as SDL's surface blit would (scaled ones only when wholly visible); false when it
+    // cannot (then SDL draws it). `blendMode` is an SDL_BlendMode.
+    bool copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w, int h,
                       int blendMode, Color4B color);
 
     SDL_Renderer* renderer_ = nullptr;

@@ -147,4 +147,52 @@ void SpanBlitter::copy(const Target& target, const Source& source, int sx, int s
     }
 }
 
+void SpanBlitter::copyScaled(const Target& target, const Source& source, int sx, int sy, int sw,
+                             int sh, int dx, int dy, int dw, int dh, Color4B modulate,
+                             Blend blend) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+        return;
+    const bool modulated =
+        modulate.r != 255 || modulate.g != 255 || modulate.b != 255 || modulate.a != 255;
+    const uint64_t incX = (static_cast<uint64_t>(sw) << 16) / static_cast<uint64_t>(dw);
+    const uint64_t incY = (static_cast<uint64_t>(sh) << 16) / static_cast<uint64_t>(dh);
+    // A row of sampled source pixels at a time, then the unscaled row functions.
+    constexpr int kChunk = 256;
+    uint32_t sampled[kChunk];
+    uint64_t posY = incY / 2;
+    for (int y = 0; y < dh; ++y, posY += incY) {
+        const uint32_t* in =
+            source.pixels +
+            static_cast<ptrdiff_t>(sy + static_cast<int>(posY >> 16)) * source.pitch + sx;
+        uint32_t* out = target.pixels + static_cast<ptrdiff_t>(dy + y) * target.pitch + dx;
+        uint64_t posX = incX / 2;
+        for (int x = 0; x < dw; x += kChunk) {
+            const int n = std::min(kChunk, dw - x);
+            for (int i = 0; i < n; ++i, posX += incX)
+                sampled[i] = in[posX >> 16];
+            uint32_t* to = out + x;
+            switch (blend) {
+                case Blend::None:
+                    if (modulated)
+                        modulateRow(to, sampled, n, modulate);
+                    else
+                        std::memcpy(to, sampled, static_cast<size_t>(n) * sizeof(uint32_t));
+                    break;
+                case Blend::Normal:
+                    if (modulated)
+                        genericRow<false, true>(to, sampled, n, modulate);
+                    else
+                        genericRow<false, false>(to, sampled, n, modulate);
+                    break;
+                case Blend::Additive:
+                    if (modulated)
+                        genericRow<true, true>(to, sampled, n, modulate);
+                    else
+                        genericRow<true, false>(to, sampled, n, modulate);
+                    break;
+            }
+        }
+    }
+}
+
 }  // namespace engine

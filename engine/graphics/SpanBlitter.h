@@ -33,6 +33,14 @@ public:
     // to the clip. `modulate` multiplies colour and alpha (white opaque: none).
     static void copy(const Target& target, const Source& source, int sx, int sy, int w, int h,
                      int dx, int dy, Color4B modulate, Blend blend);
+
+    // The same scaled to the target rectangle (dx, dy, dw, dh), which must lie inside the clip,
+    // as SDL's scaled blit draws it: each target pixel takes the source pixel under its middle
+    // (16.16 fixed-point steps of source / target size, starting half a step in), blended with
+    // SDL's generic blit whatever the blend (SDL's scaled path has no MMX blend); with blending
+    // off and no modulation, the pixel as it is.
+    static void copyScaled(const Target& target, const Source& source, int sx, int sy, int sw,
+                           int sh, int dx, int dy, int dw, int dh, Color4B modulate, Blend blend);
 };
 
 }  // namespace engine

@@ -137,10 +137,80 @@ TEST_F(EngineGraphicsSpanBlitter, CopiesEqualSdlsSoftwareRendererPixelForPixel) 
     SDL_FreeSurface(source);
 }
 
-// Through the renderer: unscaled axis-aligned quads are copied by the blitter, and the frame is
-// SDL's; scaled and flipped ones still go to SDL.
-TEST_F(EngineGraphicsSpanBlitter, RendererCopiesUnscaledQuadsItselfWithSdlsPixels) {
+// Scaled copies inside the clip, against SDL_RenderCopy to a rectangle of another size.
+TEST_F(EngineGraphicsSpanBlitter, ScaledCopiesEqualSdlsSoftwareRendererPixelForPixel) {
+    SDL_Surface* source = picture(29, 17);
+    struct Blend {
+        const char* name;
+        SDL_BlendMode sdl;
+        SpanBlitter::Blend own;
+    };
+    const Blend blends[] = {{"blending off", SDL_BLENDMODE_NONE, SpanBlitter::Blend::None},
+                            {"normal", SDL_BLENDMODE_BLEND, SpanBlitter::Blend::Normal},
+                            {"additive", SDL_BLENDMODE_ADD, SpanBlitter::Blend::Additive}};
+    const Color4B modulations[] = {{255, 255, 255, 255}, {200, 90, 255, 140}};
+    struct Size2 {
+        const char* name;
+        SDL_Rect src;
+        SDL_Rect dst;
+    };
+    const Size2 sizes[] = {
+        {"doubled", {0, 0, 29, 17}, {3, 2, 58, 34}},
+        {"shrunk", {0, 0, 29, 17}, {10, 10, 13, 7}},
+        {"a part, stretched one way", {4, 3, 11, 9}, {20, 5, 40, 9}},
+        {"odd factors", {1, 1, 27, 15}, {7, 9, 37, 23}},
+    };
+    for (const Blend& blend : blends)
+        for (const Color4B& m : modulations)
+            for (const Size2& size : sizes) {
+                SCOPED_TRACE(testing::Message()
+                             << blend.name << ", alpha mod " << int(m.a) << ", " << size.name);
+                SDL_Surface* expected =
+                    SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Surface* got =
+                    SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+                fillTarget(expected);
+                fillTarget(got);
+                SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(expected);
+                SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, source);
+                SDL_SetTextureBlendMode(texture, blend.sdl);
+                SDL_SetTextureColorMod(texture, m.r, m.g, m.b);
+                SDL_SetTextureAlphaMod(texture, m.a);
+                const SDL_FRect to{static_cast<float>(size.dst.x), static_cast<float>(size.dst.y),
+                                   static_cast<float>(size.dst.w), static_cast<float>(size.dst.h)};
+                SDL_RenderCopyF(sdl, texture, &size.src, &to);
+                SDL_RenderFlush(sdl);
+                SpanBlitter::copyScaled(
+                    SpanBlitter::Target{static_cast<uint32_t*>(got->pixels), got->pitch / 4, 0, 0,
+                                        64, 48},
+                    SpanBlitter::Source{static_cast<const uint32_t*>(source->pixels),
+                                        source->pitch / 4},
+                    size.src.x, size.src.y, size.src.w, size.src.h, size.dst.x, size.dst.y,
+                    size.dst.w, size.dst.h, m, blend.own);
+                const std::vector<uint32_t> want = pixelsOf(expected);
+                const std::vector<uint32_t> have = pixelsOf(got);
+                int differing = 0;
+                for (size_t i = 0; i < want.size(); ++i) {
+                    if (want[i] != have[i] && differing++ < 3)
+                        ADD_FAILURE() << "pixel " << i % 64 << ", " << i / 64 << ": SDL "
+                                      << std::hex << want[i] << ", blitter " << have[i];
+                }
+                EXPECT_EQ(differing, 0);
+                SDL_DestroyTexture(texture);
+                SDL_DestroyRenderer(sdl);
+                SDL_FreeSurface(expected);
+                SDL_FreeSurface(got);
+            }
+    SDL_FreeSurface(source);
+}
+
+// Through the renderer: unscaled axis-aligned quads, and scaled ones of nearest-sampled pictures
+// wholly in view, are copied by the blitter, and the frame is SDL's; flipped ones, linearly
+// sampled scaled ones and scaled ones over the edge still go to SDL.
+TEST_F(EngineGraphicsSpanBlitter, RendererCopiesAxisAlignedQuadsItselfWithSdlsPixels) {
     RefPtr<Texture2D> sheet = Texture2D::createWithSurface(picture(29, 17));
+    RefPtr<Texture2D> nearest = Texture2D::createWithSurface(picture(29, 17));
+    nearest->setAliasTexParameters();
     RefPtr<Texture2D> opaque =
         Texture2D::createWithSurface(graphics_test::solidSurface(8, 8, Color4B{90, 20, 200, 255}));
     auto draw = [&](SdlRenderer& r, bool direct) {
@@ -166,6 +236,10 @@ TEST_F(EngineGraphicsSpanBlitter, RendererCopiesUnscaledQuadsItselfWithSdlsPixel
         quad(sheet.get(), Rect(0, 0, 29, 17), Vec2(-10, 470), BlendFunc::Normal,
              Color4B{255, 255, 255, 140});  // over the screen's corner
         quad(sheet.get(), Rect(0, 0, 29, 17), Vec2(150, 150), BlendFunc::Normal, white, 2.0f);
+        quad(nearest.get(), Rect(0, 0, 29, 17), Vec2(40, 300), BlendFunc::Normal, white, 2.0f);
+        quad(nearest.get(), Rect(3, 2, 20, 11), Vec2(200, 300), BlendFunc::Additive,
+             Color4B{255, 180, 90, 200}, 0.6f);
+        quad(nearest.get(), Rect(0, 0, 29, 17), Vec2(310, 40), BlendFunc::Normal, white, 1.5f);
         quad(sheet.get(), Rect(0, 0, 29, 17), Vec2(200, 150), BlendFunc::Normal, white, 1.0f, true);
         r.endFrame();
     };
@@ -177,8 +251,8 @@ TEST_F(EngineGraphicsSpanBlitter, RendererCopiesUnscaledQuadsItselfWithSdlsPixel
         auto reference = SdlRenderer::createOffscreen(w, h);
         draw(*own, true);
         draw(*reference, false);
-        EXPECT_EQ(own->getFrameStats().copies, 6);
-        EXPECT_EQ(own->getFrameStats().directCopies, SDL_HasMMX() ? 4 : 2);
+        EXPECT_EQ(own->getFrameStats().copies, 9);
+        EXPECT_EQ(own->getFrameStats().directCopies, SDL_HasMMX() ? 6 : 5);
         EXPECT_EQ(own->getFrameStats().opaqueCopies, 1);
         EXPECT_EQ(reference->getFrameStats().directCopies, 0);
         int differing = 0;
