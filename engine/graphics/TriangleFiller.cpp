@@ -121,8 +121,9 @@ __attribute__((target("avx2"))) inline __m256i blendTexels8(__m256i src, __m256i
 // picture not read), the last step is masked. The constants are made once per triangle.
 template <bool Additive, bool Modulate>
 struct Spans8 {
-    __attribute__((target("avx2")))
-    Spans8(const TexelSteps& s, const TriangleFiller::Texels& t, Color4B c)
+    // `rowU`, `rowV`: how far the texel numerators move a row down at a fixed x.
+    __attribute__((target("avx2"))) Spans8(const TexelSteps& s, const TriangleFiller::Texels& t,
+                                           Color4B c, int64_t rowU, int64_t rowV)
         : step(s), texels(t), color(c) {
         auto all = [](int64_t x) { return static_cast<int32_t>(x); };
         laneIndex = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
@@ -142,34 +143,121 @@ struct Spans8 {
         highAll = _mm256_set1_epi32(t.height);
         modulate = _mm256_set_epi16(c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a, c.r, c.g, c.b, c.a,
                                     c.r, c.g, c.b);
+        // A row down, then d = -8..8 pixels across: each a quotient and a remainder in
+        // [0, area), from the one-pixel step by carries (no division).
+        const int64_t rowQU = floorDivBy(rowU, s.area, s.invArea);
+        const int64_t rowQV = floorDivBy(rowV, s.area, s.invArea);
+        rowStep = Move{rowQU, rowU - rowQU * s.area, rowQV, rowV - rowQV * s.area};
+        for (int d = 0; d <= kReach; ++d) {
+            Move m{d * s.quotientU, d * s.remainderU, d * s.quotientV, d * s.remainderV};
+            while (m.ru >= s.area) {
+                m.ru -= s.area;
+                ++m.qu;
+            }
+            while (m.rv >= s.area) {
+                m.rv -= s.area;
+                ++m.qv;
+            }
+            across[kReach + d] = m;
+            // Back d pixels: the negation, floor-wise.
+            across[kReach - d] = Move{-m.qu - (m.ru != 0), m.ru != 0 ? s.area - m.ru : 0,
+                                      -m.qv - (m.rv != 0), m.rv != 0 ? s.area - m.rv : 0};
+        }
     }
 
+    // A move of the lanes' texels: quotients and remainders (0 <= r < area) of u and v.
+    struct Move {
+        int64_t qu, ru, qv, rv;
+    };
+    static constexpr int kReach = 8;  // the longest move across from one span's start to the next
+
     __attribute__((target("avx2"))) void operator()(uint32_t* out, int count,
-                                                    const SpanTexels& start) const;
+                                                    const SpanTexels& start, int y, int64_t lo);
+    // The lanes at a span's start, divided afresh.
+    __attribute__((target("avx2"))) void start8(const SpanTexels& start, __m256i& U, __m256i& RU,
+                                                __m256i& V, __m256i& RV, __m256i& at) const;
+    // The span from those lanes.
+    __attribute__((target("avx2"))) void run(uint32_t* out, int count, __m256i U, __m256i RU,
+                                             __m256i V, __m256i RV, __m256i at) const;
+    // Moves the lane state by `m` with one carry round.
+    __attribute__((target("avx2"))) void move(__m256i& U, __m256i& RU, __m256i& V, __m256i& RV,
+                                              __m256i& at, const Move& m) const;
 
     const TexelSteps& step;
     const TriangleFiller::Texels& texels;
     Color4B color;
     __m256i laneIndex, areaAll, areaLess1, pitchAll, laneRU, laneRV, laneQU, laneQV;
     __m256i qu, rU, qv, rV, atStep, wideAll, highAll, modulate;
+    Move rowStep;
+    Move across[2 * kReach + 1];
+    // The lanes at the last span's start (row lastY, pixels lastLo + k), carried to the next
+    // span's start instead of divided afresh when it is the next row and near.
+    bool have = false;
+    int lastY = 0;
+    int64_t lastLo = 0;
+    __m256i lastU, lastRU, lastV, lastRV, lastAt;
 };
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::move(__m256i& U, __m256i& RU,
+                                                                      __m256i& V, __m256i& RV,
+                                                                      __m256i& at,
+                                                                      const Move& m) const {
+    RU = _mm256_add_epi32(RU, _mm256_set1_epi32(static_cast<int32_t>(m.ru)));
+    const __m256i carryU = _mm256_cmpgt_epi32(RU, areaLess1);
+    RU = _mm256_sub_epi32(RU, _mm256_and_si256(carryU, areaAll));
+    U = _mm256_sub_epi32(_mm256_add_epi32(U, _mm256_set1_epi32(static_cast<int32_t>(m.qu))),
+                         carryU);
+    RV = _mm256_add_epi32(RV, _mm256_set1_epi32(static_cast<int32_t>(m.rv)));
+    const __m256i carryV = _mm256_cmpgt_epi32(RV, areaLess1);
+    RV = _mm256_sub_epi32(RV, _mm256_and_si256(carryV, areaAll));
+    V = _mm256_sub_epi32(_mm256_add_epi32(V, _mm256_set1_epi32(static_cast<int32_t>(m.qv))),
+                         carryV);
+    at = _mm256_add_epi32(
+        _mm256_sub_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(static_cast<int32_t>(
+                                                  m.qu + m.qv * texels.pitch))),
+                         carryU),
+        _mm256_and_si256(carryV, pitchAll));
+}
 
 template <bool Additive, bool Modulate>
 void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& step,
               const TriangleFiller::Texels& texels, Color4B color);
 
 template <bool Additive, bool Modulate>
-__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
-    uint32_t* out, int count, const SpanTexels& start) const {
+__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(uint32_t* out,
+                                                                            int count,
+                                                                            const SpanTexels& start,
+                                                                            int y, int64_t lo) {
+    __m256i U, RU, V, RV, at;
+    if (have && y == lastY + 1 && lo - lastLo >= -kReach && lo - lastLo <= kReach) {
+        U = lastU, RU = lastRU, V = lastV, RV = lastRV, at = lastAt;
+        move(U, RU, V, RV, at, rowStep);
+        move(U, RU, V, RV, at, across[kReach + lo - lastLo]);
+    } else {
+        start8(start, U, RU, V, RV, at);
+    }
+    have = true;
+    lastY = y;
+    lastLo = lo;
+    lastU = U, lastRU = RU, lastV = V, lastRV = RV, lastAt = at;
+    run(out, count, U, RU, V, RV, at);
+}
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::start8(const SpanTexels& start,
+                                                                        __m256i& U, __m256i& RU,
+                                                                        __m256i& V, __m256i& RV,
+                                                                        __m256i& at) const {
     const int64_t area = step.area;
     const int64_t u = floorDivBy(start.numU, area, step.invArea), ru = start.numU - u * area;
     const int64_t v = floorDivBy(start.numV, area, step.invArea), rv = start.numV - v * area;
     // Lane k starts at pixel k: remainder r + k x step remainder, less `area` as many times as
     // it holds it (at most seven: three halving rounds), each carry a texel more.
-    __m256i RU = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(ru)), laneRU);
-    __m256i RV = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(rv)), laneRV);
-    __m256i U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), laneQU);
-    __m256i V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), laneQV);
+    RU = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(ru)), laneRU);
+    RV = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(rv)), laneRV);
+    U = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)), laneQU);
+    V = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)), laneQV);
     for (int shift = 2; shift >= 0; --shift) {
         const __m256i part = _mm256_slli_epi32(areaAll, shift);
         const __m256i limit = _mm256_sub_epi32(part, _mm256_set1_epi32(1));
@@ -181,7 +269,14 @@ __attribute__((target("avx2"))) void Spans8<Additive, Modulate>::operator()(
         U = _mm256_add_epi32(U, _mm256_and_si256(overU, carry));
         V = _mm256_add_epi32(V, _mm256_and_si256(overV, carry));
     }
-    __m256i at = _mm256_add_epi32(U, _mm256_mullo_epi32(V, pitchAll));
+    at = _mm256_add_epi32(U, _mm256_mullo_epi32(V, pitchAll));
+}
+
+template <bool Additive, bool Modulate>
+__attribute__((target("avx2"))) void Spans8<Additive, Modulate>::run(uint32_t* out, int count,
+                                                                     __m256i U, __m256i RU,
+                                                                     __m256i V, __m256i RV,
+                                                                     __m256i at) const {
     const __m256i minus1 = _mm256_set1_epi32(-1);
     const auto* picture = reinterpret_cast<const int*>(texels.pixels);
     int i = 0;
@@ -421,7 +516,8 @@ struct RowSetup {
     int64_t s20x, s21x, s20y, s21y, baseU, baseV;
 };
 
-// Calls span(out, count, numerators at the first pixel) for each covered row span. Always
+// Calls span(out, count, numerators at the first pixel, row, first pixel's x - x0) for each
+// covered row span. Always
 // inlined: an AVX2 caller gets the loop compiled for AVX2 with its span function inside.
 template <class Span>
 __attribute__((always_inline)) inline void forEachSpan(const RowSetup& r, Span&& span) {
@@ -486,7 +582,7 @@ __attribute__((always_inline)) inline void forEachSpan(const RowSetup& r, Span&&
         const SpanTexels texel{w0 * r.s20x + w1 * r.s21x + r.baseU,
                                w0 * r.s20y + w1 * r.s21y + r.baseV};
         uint32_t* out = r.pixels + static_cast<int64_t>(y) * r.pitch + r.x0 + lo;
-        span(out, static_cast<int>(hi - lo + 1), texel);
+        span(out, static_cast<int>(hi - lo + 1), texel, y, lo);
     }
 }
 
@@ -495,7 +591,9 @@ template <bool Additive, bool Modulate>
 __attribute__((target("avx2"))) void fillRows8(const RowSetup& rows, const TexelSteps& steps,
                                                const TriangleFiller::Texels& texels,
                                                Color4B color) {
-    const Spans8<Additive, Modulate> spans(steps, texels, color);
+    Spans8<Additive, Modulate> spans(steps, texels, color,
+                                     rows.down[0] * rows.s20x + rows.down[1] * rows.s21x,
+                                     rows.down[0] * rows.s20y + rows.down[1] * rows.s21y);
     forEachSpan(rows, spans);
 }
 #endif
@@ -509,7 +607,7 @@ void fillRows(const RowSetup& rows, const TexelSteps& steps, const TriangleFille
         return;
     }
 #endif
-    forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start) {
+    forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start, int, int64_t) {
         fillSpan<Additive, Modulate>(out, count, start, steps, texels, color);
     });
 }
@@ -643,7 +741,7 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     rows.baseU = baseU;
     rows.baseV = baseV;
     if (negativeTexels) {
-        forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start) {
+        forEachSpan(rows, [&](uint32_t* out, int count, const SpanTexels& start, int, int64_t) {
             fillSpanDividing(out, count, start, stepU, stepV, area, texels, color, additive);
         });
     } else if (additive) {
