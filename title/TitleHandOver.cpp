@@ -11,6 +11,8 @@
 #include "game/StatusWindow.h"
 #endif
 
+#include "title/TitleNodeAvatarSetting.h"
+
 namespace title {
 
 engine::Scene* PlayScene() {
@@ -78,9 +80,10 @@ TitleNodeBase* AsPage(TitleNodeApps*) {
 
 void AppsPageTick(TitleNodeApps*, float) {}
 
-TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate*) {
-    // hand-over: TitleNodeAvatarSetting with the delegate, then its SetSendAvatarInfo()
-    return nullptr;
+TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate* delegate) {
+    TitleNodeAvatarSetting* screen = TitleNodeAvatarSetting::create(delegate);
+    screen->SetSendAvatarInfo();
+    return screen;
 }
 
 #if ST_TITLE_WITH_GAME
