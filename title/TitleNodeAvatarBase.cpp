@@ -101,8 +101,7 @@ engine::Label* TitleNodeAvatarBase::AddTextLabel(const std::string& text,
 }
 
 engine::Sprite* TitleNodeAvatarBase::AddPicture(const std::string& file,
-                                                const engine::Vec2& screenPoint, int z,
-                                                bool fade) {
+                                                const engine::Vec2& screenPoint, int z, bool fade) {
     engine::Sprite* sprite = engine::Sprite::create(file);
     if (sprite == nullptr) {
         return nullptr;

@@ -34,8 +34,8 @@ void TitleNodeAvatarChangeAvatar::Init() {
         cursorSprite->setScale(2.0f);
         cursorSprite->setVisible(false);
     }
-    sheetSprite = AddAvatarFrame(engine::Rect(1, 19, kSheetWidth, kSheetHeight), At(216, 142),
-                                 220, true);
+    sheetSprite =
+        AddAvatarFrame(engine::Rect(1, 19, kSheetWidth, kSheetHeight), At(216, 142), 220, true);
     if (sheetSprite != nullptr) {
         sheetSprite->setScale(2.0f);
     }
@@ -66,9 +66,8 @@ void TitleNodeAvatarChangeAvatar::UpdatePage() {
     if (onThisSheet) {
         const engine::Vec2 c = SheetCorner();
         const int cell = selected % kPerSheet;
-        cursorSprite->setPosition(
-            engine::Vec2(c.x + static_cast<float>(cell % 5) * kCell + 16,
-                         c.y - static_cast<float>(cell / 5) * kCell - 14));
+        cursorSprite->setPosition(engine::Vec2(c.x + static_cast<float>(cell % 5) * kCell + 16,
+                                               c.y - static_cast<float>(cell / 5) * kCell - 14));
     }
 }
 

@@ -33,8 +33,7 @@ public:
     engine::Vec2 SheetCorner() const;
 
 protected:
-    explicit TitleNodeAvatarChangeAvatar(TitleNodeAvatarDelegate* delegate)
-        : delegate(delegate) {}
+    explicit TitleNodeAvatarChangeAvatar(TitleNodeAvatarDelegate* delegate) : delegate(delegate) {}
 
 private:
     // The cell under a layer point on the sheet; false when the point is off the sheet.

@@ -29,8 +29,7 @@ TitleNodeAvatarFriendID::~TitleNodeAvatarFriendID() {
 void TitleNodeAvatarFriendID::Init() {
     TitleNodeAvatarBase::Init();
     const float cx = winSize.width / 2;
-    if (engine::Sprite* dim =
-            AddAvatarFrame(engine::Rect(1, 1, 1, 1), At(160, 160), 0, false)) {
+    if (engine::Sprite* dim = AddAvatarFrame(engine::Rect(1, 1, 1, 1), At(160, 160), 0, false)) {
         dim->setScale(320.0f);
         dim->setColor(engine::Color3B::Black);
         dim->setOpacity(178);
@@ -38,7 +37,8 @@ void TitleNodeAvatarFriendID::Init() {
     AddPicture("avatar_002.png", engine::Vec2(cx, origin.y + 52), 100, false);
     idLabel = AddLabel("", 16.0f, engine::Size(256, 30), engine::TextAlignment::Left,
                        engine::Color3B::Black, engine::Vec2(cx, origin.y + 52), 100, false);
-    const bool full = settings != nullptr && settings->avatarInfo.rankingFriendIDs.size() >= kMaxFriends;
+    const bool full =
+        settings != nullptr && settings->avatarInfo.rankingFriendIDs.size() >= kMaxFriends;
     if (full) {
         ShowMessage(title::LocalizedText("avatarMessage9"));
     } else {

@@ -40,8 +40,8 @@ void TitleNodeAvatarIdle::Init() {
         buttons[i] = AddPicture("avatar_011.png", at, 0, true);
         AddTextLabel(title::LocalizedText(kButtonText[i]), title::ToLayer(at), 2);
     }
-    buttonHighlight = AddPicture("avatar_013.png", engine::Vec2(cx, origin.y + kButtonY[0]), 1,
-                                 true);
+    buttonHighlight =
+        AddPicture("avatar_013.png", engine::Vec2(cx, origin.y + kButtonY[0]), 1, true);
     if (buttonHighlight != nullptr) {
         buttonHighlight->setVisible(false);
     }

@@ -16,8 +16,8 @@ void TitleNodeAvatarMessage::Init() {
     AddPicture("avatar_001.png", engine::Vec2(winSize.width / 2, origin.y + 176), 100, false);
     AddPicture("avatar_003.png", engine::Vec2(winSize.width / 2, origin.y + 124), 100, false);
     messageLabel = AddLabel(text, 16.0f, engine::Size(256, 72), engine::TextAlignment::Center,
-                            engine::Color3B::Black,
-                            engine::Vec2(winSize.width / 2, origin.y + 178), 100, false);
+                            engine::Color3B::Black, engine::Vec2(winSize.width / 2, origin.y + 178),
+                            100, false);
 }
 
 bool TitleNodeAvatarMessage::ToucheBegan(const engine::TouchSet&) {

@@ -83,10 +83,9 @@ void TitleNodeAvatarRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo
         for (auto it = records->rbegin(); it != records->rend(); ++it) {
             order.push_back(&*it);
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const AvatarResInfo* a, const AvatarResInfo* b) {
-                             return a->score > b->score;
-                         });
+        std::stable_sort(
+            order.begin(), order.end(),
+            [](const AvatarResInfo* a, const AvatarResInfo* b) { return a->score > b->score; });
         for (const AvatarResInfo* r : order) {
             rows.pushBack(
                 AvatarRankingInfo::create(r->avatarType, r->score, r->friendID, r->nickName));
@@ -163,9 +162,9 @@ void TitleNodeAvatarRanking::UpdateAvatarRankingInfo() {
                 continue;
             }
             node->setOpacity(0);
-            node->runAction(engine::Sequence::create(
-                {engine::DelayTime::create(static_cast<float>(i) * 0.05f),
-                 engine::FadeTo::create(0.15f, 255)}));
+            node->runAction(
+                engine::Sequence::create({engine::DelayTime::create(static_cast<float>(i) * 0.05f),
+                                          engine::FadeTo::create(0.15f, 255)}));
             rowNodes.pushBack(node);
             fadeSprites.pushBack(node);
         }

@@ -160,6 +160,7 @@ void TitleNodeRanking::UpdateRanking() {
         node->removeFromParentAndCleanup(true);
     }
     rowNodes.clear();
+    ownLine = nullptr;
     AppBase* app = title::SharedApp();
 
     auto addLabel = [this](const std::string& text, const engine::Size& box,
@@ -177,16 +178,17 @@ void TitleNodeRanking::UpdateRanking() {
         rowNodes.pushBack(label);
     };
     auto addPicture = [this](const std::string& file, const engine::Rect* frame,
-                             const engine::Vec2& at, int z) {
-        engine::Sprite* sprite = frame != nullptr ? engine::Sprite::create(file, *frame)
-                                                  : engine::Sprite::create(file);
+                             const engine::Vec2& at, int z) -> engine::Sprite* {
+        engine::Sprite* sprite =
+            frame != nullptr ? engine::Sprite::create(file, *frame) : engine::Sprite::create(file);
         if (sprite == nullptr) {
-            return;
+            return nullptr;
         }
         sprite->setPosition(title::ToLayer(at));
         addChild(sprite, z);
         AddUpdateNeedTexture(sprite->getTexture());
         rowNodes.pushBack(sprite);
+        return sprite;
     };
     auto addRow = [&](const std::string& nickName, int avatarType, int score, float x, float y) {
         const engine::Rect cell(0, 0, 18, 18);
@@ -240,7 +242,7 @@ void TitleNodeRanking::UpdateRanking() {
                      engine::Vec2(0.5f, 0.5f), engine::Vec2(60 + shift / 2, y));
         }
         if (!own.empty() && e.friendID == own) {
-            addPicture("screen_ranking_myline.png", nullptr, engine::Vec2(160, y), 1);
+            ownLine = addPicture("screen_ranking_myline.png", nullptr, engine::Vec2(160, y), 1);
             addRow(settings->avatarInfo.nickName, settings->avatarInfo.type, e.score, shift, y);
         } else {
             addRow(e.nickName, e.avatarType, e.score, shift, y);

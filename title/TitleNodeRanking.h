@@ -39,6 +39,8 @@ public:
     int GetState() const { return state; }
     const engine::RefVector<engine::Node>& GetRowNodes() const { return rowNodes; }
     SocketManager* GetRankingManager() const { return rankingManager; }
+    // The highlight bar of the player's own row; null when the player is not among the rows.
+    engine::Node* GetOwnLine() const { return ownLine; }
 
 protected:
     TitleNodeRanking();
@@ -54,4 +56,5 @@ private:
     CSettings* settings = nullptr;
     float waitTimer = 0.0f;
     int state = StateIdle;
+    engine::Node* ownLine = nullptr;  // one of rowNodes
 };

@@ -51,8 +51,7 @@ void TitleNodeSupport::Init() {
             engine::VerticalTextAlignment::Center);
         if (line != nullptr) {
             line->setColor(engine::Color3B::Black);
-            line->setPosition(
-                title::ToLayer(engine::Vec2(160, 338 + 20 * static_cast<float>(i))));
+            line->setPosition(title::ToLayer(engine::Vec2(160, 338 + 20 * static_cast<float>(i))));
             addChild(line, 2);
         }
     }

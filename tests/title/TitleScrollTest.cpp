@@ -57,9 +57,9 @@ struct RingCase {
     std::vector<int> leaves;
 };
 
-const std::vector<int> kForward = {kStatus, kSupport, kLog,    kRanking,   kRank,
-                                   kAchievement, kAvatar, kTitlePage};
-const std::vector<int> kBackward = {kAvatar, kAchievement, kRank,    kRanking,
+const std::vector<int> kForward = {kStatus, kSupport,     kLog,    kRanking,
+                                   kRank,   kAchievement, kAvatar, kTitlePage};
+const std::vector<int> kBackward = {kAvatar, kAchievement, kRank,   kRanking,
                                     kLog,    kSupport,     kStatus, kTitlePage};
 
 class TitleScrollRing : public TitleTest, public ::testing::WithParamInterface<RingCase> {};
@@ -89,14 +89,12 @@ TEST_P(TitleScrollRing, VisitsEveryPageAndComesBackToTheTitle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ring, TitleScrollRing,
-    ::testing::Values(
-        RingCase{"FingerLeft", false, true, kForward},
-        RingCase{"FingerRight", false, false, kBackward},
-        RingCase{"ArrowRight", true, true, kForward},
-        RingCase{"ArrowLeft", true, false, kBackward}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ring, TitleScrollRing,
+                         ::testing::Values(RingCase{"FingerLeft", false, true, kForward},
+                                           RingCase{"FingerRight", false, false, kBackward},
+                                           RingCase{"ArrowRight", true, true, kForward},
+                                           RingCase{"ArrowLeft", true, false, kBackward}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TitleScroll, SevenPointsDoNotDragAndTheEighthOnlyRecognizes) {
     StartTitle();
