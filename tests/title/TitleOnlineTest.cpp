@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
+#include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/EditBox.h"
 #include "engine/services/UserDefault.h"
@@ -37,7 +40,10 @@ const engine::Vec2 kRankingButton(160, kOriginY + 152);
 const engine::Vec2 kFriendButton(160, kOriginY + 216);
 const engine::Vec2 kOkButton(296, kOriginY + 24);
 const engine::Vec2 kNicknamePlate(180, kOriginY + 42);
+const engine::Vec2 kSettingButton(160, kOriginY + 280);
+const engine::Vec2 kChangeButton(160, kOriginY + 120);
 const engine::Vec2 kDoneButton(160, kOriginY + 216);
+const engine::Vec2 kCancelButton(160, kOriginY + 280);
 const engine::Vec2 kMessage(160, 240);
 engine::Vec2 FriendRow(int i) {
     return engine::Vec2(160, kOriginY + 64 + 32 * static_cast<float>(i));
@@ -410,5 +416,119 @@ TEST_F(TitleOnline, FriendCheckThatCannotBeSentSaysWhy) {
         EXPECT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
     }
 }
+
+// Every online screen drawn with real data from the server, in English and Japanese, saved as
+// PNG for looking at (<build>/tests/title/screens/online_*.png).
+class TitleOnlineScreens : public TitleOnline, public ::testing::WithParamInterface<const char*> {
+protected:
+    void Save(const std::string& name) {
+        director_.step(kFrame);
+        const std::string path =
+            std::string(ST_TITLE_SCREENSHOT_DIR) + "/online_" + name + "_" + GetParam() + ".png";
+        ASSERT_TRUE(renderer_->saveFrame(path));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+    void TearDown() override {
+        engine::EditBox::setOverlayInstalled(false);
+        if (renderer_ != nullptr) {
+            renderer_->setOverlay(nullptr);
+        }
+    }
+};
+
+TEST_P(TitleOnlineScreens, EveryOnlineScreen) {
+    const bool ja = std::string(GetParam()) == "ja";
+    host_.strings.clear();
+    testing_support::LoadStrings(host_, GetParam(), true);
+    UseOffscreenRenderer();
+    ASSERT_NE(renderer_, nullptr);
+    std::filesystem::create_directories(ST_TITLE_SCREENSHOT_DIR);
+    // The box being typed into is drawn over the scene, as the desktop runner draws it.
+    renderer_->setOverlay([](engine::Renderer& r) { engine::EditBox::drawEditingOverlay(r); });
+    engine::EditBox::setOverlayInstalled(true);
+
+    const char* en[] = {"Marina", "Otto", "Shelly", "Coral", "Finn", "Pearl"};
+    const char* jp[] = {"まりな", "おっと", "しぇりー", "こーらる", "ふぃん", "ぱーる"};
+    std::vector<Player> others;
+    for (int i = 0; i < 6; ++i) {
+        others.push_back(Other(ja ? jp[i] : en[i], 11 * i + 3, 700 * (i + 1)));
+    }
+    Launch();
+    Record().avatarInfo.nickName = ja ? "らっこ" : "Kelp";
+    Record().avatarInfo.type = 40;
+    Record().avatarInfo.supportItem = 3;
+    Record().avatarInfo.rankingFriendIDs = {others[1].friendID, others[4].friendID};
+    MakeAccount();
+    Manager()->SendAvatarInfo();
+    App()->SendScore(2500);
+    ASSERT_TRUE(Until([&] {
+        const auto a = ServerAvatar(Record().avatarInfo.friendID);
+        return a && a->score == 2500;
+    }));
+    StartTitle();
+    Settle();
+    const auto next = [&] {
+        Tap(304, 240);  // the right arrow
+        Settle();
+    };
+    next();
+    next();
+    ASSERT_EQ(CurrentLeaf(), 1);
+    Save("support");
+    next();
+    next();
+    ASSERT_EQ(CurrentLeaf(), 3);
+    ASSERT_TRUE(Until([&] { return RankingPage()->GetOwnLine() != nullptr; }));
+    Save("ranking");
+    next();
+    next();
+    next();
+    ASSERT_EQ(CurrentLeaf(), 6);
+    TitleNodeAvatarIdle* idle = Idle();
+    Save("avatar_home");
+
+    Press(idle, kRankingButton);
+    auto* ranking = dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen());
+    ASSERT_NE(ranking, nullptr);
+    ASSERT_TRUE(Until([&] { return ranking->GetRowSprite(2) != nullptr; }));
+    director_.stepFor(0.5f);
+    Save("friend_ranking");
+    Press(idle, FriendRow(0));
+    ASSERT_NE(ranking->GetSubScreen(), nullptr);
+    Save("delete_ranking");
+    Press(idle, kCancelButton);
+    Press(idle, kOkButton);
+    director_.stepFor(0.5f);
+
+    Press(idle, kFriendButton);
+    auto* friendID = dynamic_cast<TitleNodeAvatarFriendID*>(idle->GetSubScreen());
+    ASSERT_NE(friendID, nullptr);
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    engine::EditBox::editing()->insertText("QQ7");
+    Save("friend_id");
+    engine::EditBox::editing()->pressReturn();
+    ASSERT_TRUE(Until([&] { return friendID->GetMessage() != nullptr; }));
+    Save("friend_message");
+    Press(idle, kMessage);
+    director_.stepFor(0.5f);
+
+    Press(idle, kSettingButton);
+    auto* setting = dynamic_cast<TitleNodeAvatarSetting*>(idle->GetSubScreen());
+    ASSERT_NE(setting, nullptr);
+    director_.stepFor(0.5f);
+    Save("avatar_setting");
+    Press(idle, kNicknamePlate);
+    ASSERT_NE(setting->GetEditBox(), nullptr);
+    Save("nickname_edit");
+    engine::EditBox::editing()->pressReturn();
+    director_.step(kFrame);
+    Press(idle, kChangeButton);
+    ASSERT_NE(setting->GetSubScreen(), nullptr);
+    director_.stepFor(0.5f);
+    Save("avatar_picker");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TitleOnlineScreens, ::testing::Values("en", "ja"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
