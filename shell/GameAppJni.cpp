@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/PlatformEntry.h"
 #include "shell/GameApp.h"
+#include "shell/HostTextInput.h"
 #include "shell/jni/JniHooks.h"
 
 namespace {
@@ -48,6 +49,9 @@ void InstallGameAppJniHooks() {
     // AppBase::RotateAd joins with the ad mediation manager; until then the host's request is
     // answered by nothing.
     hooks.rotateAd = nullptr;
+    // The activity draws the text input of the edit boxes.
+    InstallHostTextInput();
+    hooks.textInputEnded = [](const std::optional<std::string>& text) { HostTextInputEnded(text); };
 }
 
 GameApp* JniGameApp() {
@@ -57,4 +61,5 @@ GameApp* JniGameApp() {
 void ResetJniGameAppForTests() {
     App().reset();
     engine::platform::reset();
+    UninstallHostTextInput();
 }

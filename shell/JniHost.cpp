@@ -250,6 +250,22 @@ bool JniHost::ShowQuitMessageBox() {
     return voidCall(kActivity, "ShowQuitMessageBox", "()V");
 }
 
+bool JniHost::ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag) {
+    Call call(*this, kActivity, "ShowTextInput", "(Ljava/lang/String;III)V");
+    if (!call.ok()) {
+        return false;
+    }
+    JNIEnv* env = call.env();
+    Local<jstring> jtext(env, ToJavaString(env, text));
+    env->CallStaticVoidMethod(call.cls(), call.method(), jtext.get(), static_cast<jint>(maxLength),
+                              static_cast<jint>(inputMode), static_cast<jint>(inputFlag));
+    return call.finished();
+}
+
+bool JniHost::HideTextInput() {
+    return voidCall(kActivity, "HideTextInput", "()V");
+}
+
 bool JniHost::MoreGames(int kind) {
     Call call(*this, kActivity, "moreGames", "(I)V");
     if (!call.ok()) {

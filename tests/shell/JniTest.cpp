@@ -25,6 +25,7 @@ jboolean Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppS
 void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync(JNIEnv*, jclass,
                                                                            jstring);
 void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTextInputEnd(JNIEnv*, jclass, jstring);
 void Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd(JNIEnv*, jclass);
 jboolean Java_com_tallgrass_scalloptoss_AdActivity_NativeCallIsEnableGameFeat(JNIEnv*, jclass);
 void Java_com_tallgrass_scalloptoss_TweetScreen_NativeCallSendTweetEnd(JNIEnv*, jclass);
@@ -192,6 +193,8 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
     NativeShowHideIconAdView(42, false);
     NativeDestroyIconAdView(42);
     NativeGetSetting(setting::kAppInfoHost);
+    EXPECT_TRUE(NativeShowTextInput("ラッコ", 8, 4, 2));
+    NativeHideTextInput();
 
     EXPECT_EQ(javaLog(),
               "LocalizedString AppNo -1\n"
@@ -219,7 +222,9 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
               "MakeIconAdView 12 34 3 57 24 true\n"
               "ShowHideIconAdView 42 false\n"
               "DestroyIconAdView 42\n"
-              "LocalizedString AppInfoHost -1\n");
+              "LocalizedString AppInfoHost -1\n"
+              "ShowTextInput \\u30E9\\u30C3\\u30B3 8 4 2\n"
+              "HideTextInput\n");
     expectNoJniWarnings();
 }
 
@@ -281,6 +286,8 @@ TEST_F(ShellJni, MissingClassesMethodsAndJavaExceptionsTakeTheFallbacks) {
         noPending("OpenURL");
         NativeSelectViewAd(std::nullopt);
         noPending("SelectViewAd");
+        EXPECT_FALSE(NativeShowTextInput("x", 8, 0, 0));  // the caller then cancels the editing
+        noPending("ShowTextInput");
     }
     // Nothing reached the real host classes, and a working host still works afterwards.
     EXPECT_EQ(javaLog(), "");
@@ -334,14 +341,17 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     jclass ad = hostClass("AdActivity");
     jclass tweet = hostClass("TweetScreen");
     jclass renderer = hostClass("GameRenderer");
-    BindNatives(env_, activity,
-                {{const_cast<char*>("NativeCallIsBuildAmazonAppStore"), const_cast<char*>("()Z"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore)},
-                 {const_cast<char*>("NativeCallPlayEffectAsync"),
-                  const_cast<char*>("(Ljava/lang/String;)V"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync)},
-                 {const_cast<char*>("NativeCallExit"), const_cast<char*>("()V"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit)}});
+    BindNatives(
+        env_, activity,
+        {{const_cast<char*>("NativeCallIsBuildAmazonAppStore"), const_cast<char*>("()Z"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore)},
+         {const_cast<char*>("NativeCallPlayEffectAsync"),
+          const_cast<char*>("(Ljava/lang/String;)V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync)},
+         {const_cast<char*>("NativeCallExit"), const_cast<char*>("()V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit)},
+         {const_cast<char*>("NativeCallTextInputEnd"), const_cast<char*>("(Ljava/lang/String;)V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTextInputEnd)}});
     BindNatives(env_, ad,
                 {{const_cast<char*>("NativeCallRotateAd"), const_cast<char*>("()V"),
                   V(&Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd)},
@@ -392,6 +402,9 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     };
     hooks.exitDirector = [&] { record.add("exit"); };
     hooks.rotateAd = [&] { record.add("rotateAd"); };
+    hooks.textInputEnded = [&](const std::optional<std::string>& text) {
+        record.add(text ? "text " + *text : "text cancelled");
+    };
 
     JniHost host(vm_);
     ScopedHost scope(&host);
@@ -399,8 +412,10 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     hooks = saved;
 
     const std::vector<std::string> expected = {
-        "rotateAd",           "start 720x1280",       "start 1080x1920", "frame", "pause", "resume",
-        "begin 3:10.5,20.25", "move 3:11,21 4:30,40", "end 3:12,22",     "back",  "exit"};
+        "rotateAd",    "start 720x1280", "start 1080x1920",     "frame",
+        "pause",       "resume",         "begin 3:10.5,20.25",  "move 3:11,21 4:30,40",
+        "end 3:12,22", "back",           "text ラッコ 🦦", "text cancelled",
+        "exit"};
     EXPECT_EQ(record.events, expected);
     // The host's effect request came back to the host as PlayEffectAsync with loop 0.
     EXPECT_EQ(javaLog(), "PlayEffectAsync 0 se07.ogg\n");
