@@ -171,6 +171,7 @@ protected:
 TEST_F(TitleOnline, FirstLaunchPromptsForTheNicknameAndSendsTheAvatarOnceSet) {
     Launch();
     StartTitle();
+    director_.step(kFrame);
     // A drag recognised (and snapped back) before the prompt opens must not keep the prompt's
     // touches from it.
     Swipe(200, 188);
