@@ -89,6 +89,12 @@ void TitleNodeRanking::Init() {
 }
 
 void TitleNodeRanking::OnRecvScoreResRanking() {
+    // A fetch still to come stays due: the first launch's nickname prompt changes the avatar
+    // before the ranking is asked for.
+    if (state == StateWaitGetRanking) {
+        rebuildPending = true;
+        return;
+    }
     state = StateUpdateRanking;
 }
 
@@ -106,6 +112,10 @@ void TitleNodeRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* rec
 void TitleNodeRanking::tick(float dt) {
     switch (state) {
         case StateWaitGetRanking:
+            if (rebuildPending) {
+                rebuildPending = false;
+                UpdateRanking();
+            }
             tickWaitGetRanking(dt);
             break;
         case StateUpdateRanking:

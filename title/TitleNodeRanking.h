@@ -56,5 +56,6 @@ private:
     CSettings* settings = nullptr;
     float waitTimer = 0.0f;
     int state = StateIdle;
+    bool rebuildPending = false;      // asked for while a fetch is still due
     engine::Node* ownLine = nullptr;  // one of rowNodes
 };

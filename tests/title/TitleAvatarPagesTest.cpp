@@ -102,6 +102,12 @@ TEST_F(TitleOnlinePages, RankingWithFewerThanThreeEntriesKeepsItsRows) {
     director_.stepFor(5.0f);
     EXPECT_EQ(RankingPage()->GetState(), TitleNodeRanking::StateWaitGetRanking);
     EXPECT_EQ(Record().lastRankingTime, 0);
+    // An avatar change meanwhile rebuilds without dropping the fetch still due.
+    Record().scoreRankingInfo.push_back(Entry(700, 3, "C", "Cy"));
+    Scroller()->UpdateAvatarInfo();
+    director_.step(kFrame);
+    EXPECT_FALSE(RankingPage()->GetRowNodes().empty());
+    EXPECT_EQ(RankingPage()->GetState(), TitleNodeRanking::StateWaitGetRanking);
 }
 
 TEST_F(TitleOnlinePages, SupportPageShowsTheSavedItem) {

@@ -455,18 +455,31 @@ TEST_P(TitleOnlineScreens, EveryOnlineScreen) {
         others.push_back(Other(ja ? jp[i] : en[i], 11 * i + 3, 700 * (i + 1)));
     }
     Launch();
-    Record().avatarInfo.nickName = ja ? "らっこ" : "Kelp";
     Record().avatarInfo.type = 40;
     Record().avatarInfo.supportItem = 3;
     Record().avatarInfo.rankingFriendIDs = {others[1].friendID, others[4].friendID};
     MakeAccount();
-    Manager()->SendAvatarInfo();
     App()->SendScore(2500);
     ASSERT_TRUE(Until([&] {
         const auto a = ServerAvatar(Record().avatarInfo.friendID);
         return a && a->score == 2500;
     }));
+    // The first-run prompt, answered.
     StartTitle();
+    director_.stepFor(0.6f);
+    auto* prompt = dynamic_cast<TitleNodeAvatarSetting*>(TitlePage()->GetSubScreen());
+    ASSERT_NE(prompt, nullptr);
+    director_.stepFor(0.4f);  // faded in
+    Save("first_run_prompt");
+    Tap(kNicknamePlate.x, kNicknamePlate.y);
+    ASSERT_NE(prompt->GetEditBox(), nullptr);
+    engine::EditBox::editing()->insertText(ja ? "らっこ" : "Kelp");
+    Save("first_run_nickname");
+    engine::EditBox::editing()->pressReturn();
+    director_.step(kFrame);
+    Tap(kOkButton.x, kOkButton.y);
+    ASSERT_EQ(TitlePage()->GetSubScreen(), nullptr);
+    ASSERT_TRUE(ServerNickIs(Record().avatarInfo.friendID, ja ? "らっこ" : "Kelp"));
     Settle();
     const auto next = [&] {
         Tap(304, 240);  // the right arrow
