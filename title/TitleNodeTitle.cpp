@@ -281,7 +281,7 @@ void TitleNodeTitle::tickStateCheckAvatar(float dt) {
     CSettings* settings = app != nullptr ? app->GetSetting() : nullptr;
     if (settings != nullptr && settings->avatarInfo.nickName.empty() &&
         settings->enableAvatarPrompt) {
-        // Once per run; without the avatar setting screen in the build there is nothing to offer.
+        // Once per run.
         if (TitleNodeBase* screen = title::CreateAvatarSettingScreen(this)) {
             settings->enableAvatarPrompt = false;
             enableShowAd = false;
