@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -43,6 +44,19 @@ StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>
             res.set_redirect(it->second);
             return;
         }
+        if (auto cut = cuts_.find(req.path); cut != cuts_.end()) {
+            const std::string body = cut->second.first;
+            const size_t sent = std::min(cut->second.second, body.size());
+            res.set_content_provider(
+                body.size(), "application/octet-stream",
+                [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < sent) {
+                        return sink.write(body.data() + offset, sent - offset);
+                    }
+                    return false;  // closes the connection short of the announced length
+                });
+            return;
+        }
         auto it = bodies_.find(req.path);
         if (it == bodies_.end()) {
             res.status = 404;
@@ -82,6 +96,12 @@ void StaticHttpServer::serve(const std::string& path, const std::string& body,
 
 bool StaticHttpServer::serveFolder(const std::string& mount, const std::string& dir) {
     return server_->set_mount_point(mount, dir);
+}
+
+void StaticHttpServer::serveCut(const std::string& path, const std::string& body,
+                                size_t sentBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cuts_[path] = {body, sentBytes};
 }
 
 void StaticHttpServer::redirect(const std::string& path, const std::string& location) {
