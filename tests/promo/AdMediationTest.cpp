@@ -48,9 +48,8 @@ protected:
 };
 
 TEST_F(PromoAdMediation, DownloadsOncePerRunCachesAndRotates) {
-    const std::string settings =
-        Plist(Root(Network(0, "netA", 1) + Network(1, "netB", 1)) +
-              "<key>titleAdType</key><integer>2</integer>");
+    const std::string settings = Plist(Root(Network(0, "netA", 1) + Network(1, "netB", 1)) +
+                                       "<key>titleAdType</key><integer>2</integer>");
     server_.serve(kSettingsPath, settings);
     Ads().Init();
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
@@ -120,19 +119,26 @@ TEST_F(PromoAdMediation, NetworksAndRotationTable) {
         std::vector<int> table;
     };
     const Case cases[] = {
-        {"out of index order", Network(2, "C", 1) + Network(0, "A", 2) + Network(1, "B", 1),
-         {"A", "B", "C"}, {2, 0, 0, 1}},
+        {"out of index order",
+         Network(2, "C", 1) + Network(0, "A", 2) + Network(1, "B", 1),
+         {"A", "B", "C"},
+         {2, 0, 0, 1}},
         {"duplicate index: first func wins, both rates count",
-         Network(0, "A", 2) + Network(0, "X", 1) + Network(1, "B", 1), {"A", "B"}, {0, 0, 0, 1}},
+         Network(0, "A", 2) + Network(0, "X", 1) + Network(1, "B", 1),
+         {"A", "B"},
+         {0, 0, 0, 1}},
         {"disabled entry shifts the later positions",
-         Network(0, "A", 1) + Network(1, "B", 5, "false") + Network(2, "C", 2), {"A", "C"},
+         Network(0, "A", 1) + Network(1, "B", 5, "false") + Network(2, "C", 2),
+         {"A", "C"},
          {0, 1, 1}},
         {"explicitly enabled", Network(0, "A", 1, "true"), {"A"}, {0}},
         {"malformed entries add nothing of theirs",
-         Network(0, "A", -1) + "<dict><key>func</key><string>Z</string><key>rate</key>"
-                               "<integer>3</integer></dict>" +
+         Network(0, "A", -1) +
+             "<dict><key>func</key><string>Z</string><key>rate</key>"
+             "<integer>3</integer></dict>" +
              Network(1, "", 2),
-         {"A"}, {1, 1}},
+         {"A"},
+         {1, 1}},
         {"empty root keeps the default", "", {AdMediationManager::kDefaultNetwork}, {}},
     };
     host_.online = false;
@@ -200,8 +206,8 @@ TEST_F(PromoAdMediation, OneNetworkStartsOverAfterFiveSeconds) {
     // A negative "index" with random rotation makes the first pick -1: out of range like one past
     // the end, so the selection starts over (never reading outside the list).
     host_.online = false;
-    WriteCached("ad_settings.plist", Plist(Root(Network(-1, "only", 1)) +
-                                           "<key>enableRotateAdRandom</key><true/>"));
+    WriteCached("ad_settings.plist",
+                Plist(Root(Network(-1, "only", 1)) + "<key>enableRotateAdRandom</key><true/>"));
     Ads().Init();
     const auto framesToNextSelection = [&] {
         const size_t before = Selected().size();
