@@ -58,6 +58,21 @@ bool PromoTest::RunUntil(const std::function<bool()>& pred, double seconds) {
     return true;
 }
 
+void PromoTest::CacheSampleApps() {
+    const std::filesystem::path samples = testing_support::AssetsDir() + "/server/app_info";
+    std::filesystem::create_directories(AppInfoDir());
+    for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+        std::filesystem::copy_file(entry.path(),
+                                   AppInfoDir() + "/" + entry.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const bool online = host_.online;
+    host_.online = false;
+    AppInfo().Init();
+    ASSERT_TRUE(RunUntil([&] { return AppInfo().IsStateIdle(); }));
+    host_.online = online;
+}
+
 std::string PromoTest::Caches() const {
     std::string path = folders_.cache();
     if (!path.empty() && path.back() == '/') {

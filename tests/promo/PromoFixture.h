@@ -35,6 +35,9 @@ protected:
     // The cache folder without its trailing '/', as the host answers it.
     std::string Caches() const;
     std::string AppInfoDir() const { return Caches() + "/app_info"; }
+    // The committed sample lists and icons (assets/server/app_info) in the cache folder, loaded
+    // by the app-info manager offline; the device is online again after.
+    void CacheSampleApps();
     // Writes a file under the cache folder.
     void WriteCached(const std::string& relative, const std::string& bytes) const;
     std::string ReadFile(const std::string& path) const;
