@@ -110,10 +110,7 @@ void AdLayer::RotateBanner() {
     const engine::Vec2 below =
         promo::ToLayer(engine::Vec2(win.width / 2, win.height + kSlideDepth));
     const engine::Vec2 home = promo::ToLayer(engine::Vec2(win.width / 2, win.height));
-    engine::Sprite* banner = banners[currentBanner];
-    reorderChild(banner, front);
-    banner->setPosition(below);
-    banner->runAction(engine::MoveTo::create(kSlide, home));
+    // The background goes in front first, so that its banner, moved after it, draws over it.
     if (currentBanner < static_cast<int>(backgrounds.size())) {
         engine::Sprite* back = backgrounds[currentBanner];
         // The background is anchored at its bottom-left corner: it slides by the same amount.
@@ -121,6 +118,10 @@ void AdLayer::RotateBanner() {
         back->setPosition(engine::Vec2(0.0f, -kSlideDepth));
         back->runAction(engine::MoveTo::create(kSlide, engine::Vec2(0.0f, 0.0f)));
     }
+    engine::Sprite* banner = banners[currentBanner];
+    reorderChild(banner, front);
+    banner->setPosition(below);
+    banner->runAction(engine::MoveTo::create(kSlide, home));
 }
 
 void AdLayer::tick(float dt) {
