@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -72,6 +73,12 @@ StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>
         throw std::runtime_error("StaticHttpServer: cannot bind 127.0.0.1");
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing until the loop runs: a server destroyed before that would leave the
+    // loop waiting for ever and the destructor's join with it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
 }
 
 StaticHttpServer::~StaticHttpServer() {
