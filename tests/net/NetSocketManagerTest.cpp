@@ -207,6 +207,54 @@ TEST_F(NetSocketManager, CancelledDelegatesHearNothing) {
     EXPECT_TRUE(second.calls.empty());
 }
 
+// A cancel ends only what was in hand: a request made after it, in the same frame or from the
+// callback of the answer being handled, is sent and answered.
+TEST_F(NetSocketManager, RequestRightAfterCancelAllIsSent) {
+    struct CancelsAndAsksAgain : Recorder {
+        SocketManager* manager = nullptr;
+        Recorder* next = nullptr;
+        void OnRecvScoreResRanking() override {
+            Recorder::OnRecvScoreResRanking();
+            manager->CancelAll();
+            manager->ReqRanking(next);
+        }
+    };
+    enum class Cancel { NothingInHand, RequestInHand, RequestWritten, FromTheAnswersCallback };
+    for (const Cancel when : {Cancel::NothingInHand, Cancel::RequestInHand, Cancel::RequestWritten,
+                              Cancel::FromTheAnswersCallback}) {
+        SCOPED_TRACE(int(when));
+        Recorder old, fresh;
+        CancelsAndAsksAgain asking;
+        asking.manager = Manager();
+        asking.next = &fresh;
+        switch (when) {
+            case Cancel::NothingInHand:
+                break;
+            case Cancel::RequestInHand:
+                Manager()->ReqRanking(&old);
+                Manager()->ReqRanking(&old);  // queued behind it
+                break;
+            case Cancel::RequestWritten:
+                Manager()->ReqRanking(&old);
+                ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+                break;
+            case Cancel::FromTheAnswersCallback:
+                Manager()->ReqRanking(&asking);
+                break;
+        }
+        if (when != Cancel::FromTheAnswersCallback) {
+            Manager()->CancelAll();
+            Manager()->ReqRanking(&fresh);
+        }
+        ASSERT_TRUE(StepUntil([&] { return fresh.calls.size() == 1; }));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+        Frames(10);
+        EXPECT_TRUE(old.calls.empty());
+        EXPECT_EQ(fresh.calls, (std::vector<std::string>{"ranking"}));
+        EXPECT_EQ(asking.calls.size(), when == Cancel::FromTheAnswersCallback ? 1u : 0u);
+    }
+}
+
 TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) {
     CSockClient::SetIdlePassLimit(100);
     ScriptedPeer closed;
@@ -279,9 +327,13 @@ TEST_F(NetSocketManager, SupportItemTakesThePlaceOfAWaitingRequest) {
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
     ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
-    ASSERT_TRUE(peer.ReadPacket().has_value());  // the ranking request, left unanswered
+    ASSERT_TRUE(peer.ReadPacket().has_value());  // the ranking request, not yet answered
     Manager()->SetSupportItem(3);
     EXPECT_FALSE(Manager()->IsStateIdle());
+    // The answer of the replaced request comes late, on its own connection: it reaches nobody.
+    CPacketScoreResRanking late;
+    late.Create();
+    peer.SendPacket(Bytes(late.GetData(), late.GetData() + late.GetDataSize()));
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
     ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // written
@@ -294,7 +346,7 @@ TEST_F(NetSocketManager, SupportItemTakesThePlaceOfAWaitingRequest) {
     peer.CloseConnection();
     ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
     Frames(10);
-    EXPECT_TRUE(r.calls.empty());  // the replaced ranking answer never comes
+    EXPECT_TRUE(r.calls.empty());
 }
 
 TEST_F(NetSocketManager, ReleasedManagerFinishesItsWorkThenUnschedulesItself) {
