@@ -1,6 +1,7 @@
 #include "savedata/CSettingBase.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +180,9 @@ void CSettingBase::WriteSaveCount() {
     if (!key) {
         return;
     }
-    ++m_saveCount;
+    if (m_saveCount < INT_MAX) {
+        ++m_saveCount;
+    }
     Store()->deleteValueForKey(DigestKey(kSaveCountName));
     Store()->deleteValueForKey(CheckKey(kSaveCountName));
     const std::string check = DigestKey(CountPlainForm(m_saveCount, Store()->entries()));
