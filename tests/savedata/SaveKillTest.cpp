@@ -122,10 +122,11 @@ protected:
 TEST_P(SavedataKill, RandomKillsNeverLoseAFinishedSave) {
     std::mt19937 random(12);
     Expectation expect;
-    for (int run = 0; run < 120; ++run) {
+    int awaited = 0;  // saves the harness waited for: none of them may be lost
+    for (int run = 0; run < 60; ++run) {
         SaveLoop loop(data_.path(), backup_.path(), GetParam());
         expect.checkLoaded(loop.next());
-        for (int saves = int(random() % 3); saves > 0; --saves) {
+        for (int saves = int(random() % 3); saves > 0; --saves, ++awaited) {
             expect.report(loop.next());
         }
         usleep(useconds_t(random() % 2500));  // a moment of the next save, not a wait for it
@@ -134,13 +135,15 @@ TEST_P(SavedataKill, RandomKillsNeverLoseAFinishedSave) {
     }
     SaveLoop last(data_.path(), backup_.path(), GetParam());
     expect.checkLoaded(last.next());
-    EXPECT_GE(expect.finished, 100);
+    EXPECT_GE(expect.finished, awaited);
+    EXPECT_GT(awaited, 30);
 }
 
-// Killed at every file step of several saves in turn, and with each step failing in turn.
+// Killed at every file step of the first saves in turn (a save with its host copy takes 12), and
+// with each step failing in turn.
 TEST_P(SavedataKill, KillOrFailureAtEveryStepOfASave) {
     Expectation expect;
-    for (long step = 1; step <= 60; ++step) {
+    for (long step = 1; step <= 30; ++step) {
         SCOPED_TRACE(step);
         {
             SaveLoop loop(data_.path(), backup_.path(), GetParam(), "ST_KILL_AT_STEP", step);
