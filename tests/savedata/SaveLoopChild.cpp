@@ -1,6 +1,6 @@
 // Saves the player record in a loop for the kill harness (SaveKillTest.cpp), with the desktop host
 // keeping the copy. Usage: save_loop_child DATA_DIR BACKUP_DIR [flaky]
-//   flaky: the backup disk refuses every copy but one save in eight.
+//   flaky: the backup disk refuses the copies of every save but one in eight.
 // Environment: ST_KILL_AT_STEP=k ends the process with SIGKILL at the k-th file step after Load;
 // ST_FAIL_AT_STEP=k makes that step fail and ends the process after the save it belonged to.
 // Output on standard output, unbuffered: "L n" after Load, "S n" after each save (n = playCount),
@@ -48,19 +48,14 @@ void Report(char what, int n) {
 
 class FlakyBackupHost : public DesktopHost {
 public:
-    FlakyBackupHost(DesktopHostOptions options, bool flaky)
-        : DesktopHost(std::move(options)), flaky_(flaky) {}
+    explicit FlakyBackupHost(DesktopHostOptions options) : DesktopHost(std::move(options)) {}
+
+    // Whether the next copies quietly fail, as on a full or removed card.
+    bool refuse = false;
 
     bool CopySaveDataToSDCard(const std::string& storePath, const std::string& fileName) override {
-        if (flaky_ && ++copies_ % 8 != 0) {
-            return true;  // the copy quietly fails, as on a full or removed card
-        }
-        return DesktopHost::CopySaveDataToSDCard(storePath, fileName);
+        return refuse || DesktopHost::CopySaveDataToSDCard(storePath, fileName);
     }
-
-private:
-    bool flaky_;
-    int copies_ = 0;
 };
 
 long FromEnvironment(const char* name) {
@@ -78,7 +73,8 @@ int main(int argc, char** argv) {
     DesktopHostOptions options;
     options.dataDir = argv[1];
     options.backupDir = argv[2];
-    FlakyBackupHost host(options, argc > 3 && std::strcmp(argv[3], "flaky") == 0);
+    const bool flaky = argc > 3 && std::strcmp(argv[3], "flaky") == 0;
+    FlakyBackupHost host(options);
     InstallHost(&host);
     engine::FileUtils::getInstance()->setWritablePath(host.dataDir());
     srand48(getpid());
@@ -91,6 +87,8 @@ int main(int argc, char** argv) {
     engine::setFileStepHook(Step);
     for (;;) {
         ++record.playCount;
+        // Over all runs, not per process: the card takes one save in eight.
+        host.refuse = flaky && record.playCount % 8 != 0;
         record.Save();
         Report(g_failed ? 'F' : 'S', record.playCount);
         if (g_failed) {
