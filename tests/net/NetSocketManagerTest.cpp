@@ -207,6 +207,54 @@ TEST_F(NetSocketManager, CancelledDelegatesHearNothing) {
     EXPECT_TRUE(second.calls.empty());
 }
 
+// A cancel ends only what was in hand: a request made after it, in the same frame or from the
+// callback of the answer being handled, is sent and answered.
+TEST_F(NetSocketManager, RequestRightAfterCancelAllIsSent) {
+    struct CancelsAndAsksAgain : Recorder {
+        SocketManager* manager = nullptr;
+        Recorder* next = nullptr;
+        void OnRecvScoreResRanking() override {
+            Recorder::OnRecvScoreResRanking();
+            manager->CancelAll();
+            manager->ReqRanking(next);
+        }
+    };
+    enum class Cancel { NothingInHand, RequestInHand, RequestWritten, FromTheAnswersCallback };
+    for (const Cancel when : {Cancel::NothingInHand, Cancel::RequestInHand, Cancel::RequestWritten,
+                              Cancel::FromTheAnswersCallback}) {
+        SCOPED_TRACE(int(when));
+        Recorder old, fresh;
+        CancelsAndAsksAgain asking;
+        asking.manager = Manager();
+        asking.next = &fresh;
+        switch (when) {
+            case Cancel::NothingInHand:
+                break;
+            case Cancel::RequestInHand:
+                Manager()->ReqRanking(&old);
+                Manager()->ReqRanking(&old);  // queued behind it
+                break;
+            case Cancel::RequestWritten:
+                Manager()->ReqRanking(&old);
+                ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+                break;
+            case Cancel::FromTheAnswersCallback:
+                Manager()->ReqRanking(&asking);
+                break;
+        }
+        if (when != Cancel::FromTheAnswersCallback) {
+            Manager()->CancelAll();
+            Manager()->ReqRanking(&fresh);
+        }
+        ASSERT_TRUE(StepUntil([&] { return fresh.calls.size() == 1; }));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+        Frames(10);
+        EXPECT_TRUE(old.calls.empty());
+        EXPECT_EQ(fresh.calls, (std::vector<std::string>{"ranking"}));
+        EXPECT_EQ(asking.calls.size(), when == Cancel::FromTheAnswersCallback ? 1u : 0u);
+    }
+}
+
 TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) {
     CSockClient::SetIdlePassLimit(100);
     ScriptedPeer closed;

@@ -316,6 +316,57 @@ TEST_F(ShellJni, ThreadsTheJvmDoesNotKnowAreAttached) {
     EXPECT_EQ(javaLog(), "OpenURL http://from.thread/\nGetBuildVersion\n");
 }
 
+// Made from inside a native method of a class of the app's own loader, as JNI_OnLoad is.
+JniHost* g_loadedHost = nullptr;
+
+void JNICALL MakeHostInBoot(JNIEnv* env, jclass) {
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    static JniHost host(vm, "com/tallgrass/scalloptoss/loaded");
+    g_loadedHost = &host;
+}
+
+// On a thread the host did not start, FindClass only asks the system class loader; the host
+// classes found when the host was made must still answer there.
+TEST_F(ShellJni, HostClassesOfTheAppsLoaderAnswerOnEveryThread) {
+    jclass loader = hostClass("AppClassLoader");
+    jmethodID load = env_->GetStaticMethodID(
+        loader, "load", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Class;");
+    jstring folder = env_->NewStringUTF(ST_JAVA_LOADED_CLASSES_DIR);
+    jstring name = env_->NewStringUTF("com.tallgrass.scalloptoss.loaded.Boot");
+    auto boot = static_cast<jclass>(env_->CallStaticObjectMethod(loader, load, folder, name));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    ASSERT_NE(boot, nullptr);
+    // As on a device: the system class loader cannot see the host classes.
+    EXPECT_EQ(env_->FindClass("com/tallgrass/scalloptoss/loaded/ActivityBase"), nullptr);
+    env_->ExceptionClear();
+
+    JNINativeMethod method{const_cast<char*>("nativeBoot"), const_cast<char*>("()V"),
+                           reinterpret_cast<void*>(&MakeHostInBoot)};
+    ASSERT_EQ(env_->RegisterNatives(boot, &method, 1), JNI_OK);
+    env_->CallStaticVoidMethod(boot, env_->GetStaticMethodID(boot, "boot", "()V"));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    ASSERT_NE(g_loadedHost, nullptr);
+    ScopedHost scope(g_loadedHost);
+
+    std::string here = "none";
+    EXPECT_TRUE(NativeGetBuildVersion(here));
+    EXPECT_EQ(here, "loaded main");
+    std::string there = "none";
+    bool answered = false;
+    std::thread worker([&] { answered = NativeGetBuildVersion(there); });
+    worker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(there.rfind("loaded ", 0), 0u) << there;
+    EXPECT_NE(there, "loaded main");
+
+    env_->DeleteLocalRef(boot);
+    env_->DeleteLocalRef(name);
+    env_->DeleteLocalRef(folder);
+    env_->DeleteLocalRef(loader);
+    expectNoJniWarnings();
+}
+
 struct HookRecord {
     std::vector<std::string> events;
     void add(std::string event) { events.push_back(std::move(event)); }
@@ -539,7 +590,7 @@ TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
     const std::string log = javaLog();
     // The effect request first, then the launch asks for the save copy, and the back key last.
     EXPECT_EQ(log.rfind("PlayEffectAsync 0 se07.ogg\n", 0), 0u) << log;
-    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + " UserDefault.xml\n"),
+    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + ".host UserDefault.xml\n"),
               std::string::npos)
         << log;
     EXPECT_GE(log.size(), std::string("ShowQuitMessageBox\n").size());
