@@ -2,9 +2,12 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <array>
 #include <asio.hpp>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const unsigned char kGreeting[8] = {0, 0, 0, 1, 0, 0, 0, 1};
+constexpr std::chrono::milliseconds kAcceptBackoff{50};
 
 unsigned char RandomByte() {
     thread_local std::mt19937 rng{std::random_device{}()};
@@ -38,14 +42,17 @@ std::vector<unsigned char> FrameOf(const unsigned char* packet, int length, cons
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(asio::ip::tcp::socket socket, RequestHandler& handler, const Crc32& crc,
-            const CEncryptDataUtil& scrambler, std::chrono::milliseconds idle)
+            const CEncryptDataUtil& scrambler, std::chrono::milliseconds idle,
+            std::chrono::milliseconds deadline)
         : socket_(std::move(socket)),
           timer_(socket_.get_executor()),
+          deadlineTimer_(socket_.get_executor()),
           handler_(handler),
           crc_(crc),
           scrambler_(scrambler),
           reassembler_(crc, scrambler),
-          idle_(idle) {}
+          idle_(idle),
+          deadline_(deadline) {}
 
     void Start() {
         greeting_ = FrameOf(kGreeting, sizeof(kGreeting), crc_, scrambler_);
@@ -56,6 +63,14 @@ public:
                                   self->Close();
                               }
                           });
+        // The idle timer restarts with every read; this one does not, so a peer trickling bytes
+        // cannot hold its connection (and a descriptor) for longer than one request may take.
+        deadlineTimer_.expires_after(deadline_);
+        deadlineTimer_.async_wait([self](const asio::error_code& ec) {
+            if (!ec) {
+                self->Close();
+            }
+        });
         ArmTimer();
         Read();
     }
@@ -122,17 +137,20 @@ private:
         closed_ = true;
         asio::error_code ignored;
         timer_.cancel();
+        deadlineTimer_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
 
     asio::ip::tcp::socket socket_;
     asio::steady_timer timer_;
+    asio::steady_timer deadlineTimer_;
     RequestHandler& handler_;
     const Crc32& crc_;
     const CEncryptDataUtil& scrambler_;
     netframe::Reassembler reassembler_;
     std::chrono::milliseconds idle_;
+    std::chrono::milliseconds deadline_;
     std::array<unsigned char, 4096> buffer_{};
     std::vector<unsigned char> greeting_;
     std::vector<unsigned char> answer_;
@@ -181,7 +199,8 @@ public:
           scrambler(options.scrambleTable ? CEncryptDataUtil(*options.scrambleTable)
                                           : CEncryptDataUtil()),
           handler(store),
-          acceptor(asio::make_strand(io)) {}
+          acceptor(asio::make_strand(io)),
+          acceptRetry(acceptor.get_executor()) {}
 
     void Accept() {
         acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec,
@@ -190,16 +209,39 @@ public:
                 return;
             }
             if (!ec) {
-                std::make_shared<Session>(std::move(socket), handler, crc, scrambler, idleTimeout())
+                std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
+                                          Milliseconds(options.idleTimeoutSeconds),
+                                          Milliseconds(options.requestTimeoutSeconds))
                     ->Start();
+            } else {
+                acceptFailures.fetch_add(1, std::memory_order_relaxed);
+                if (OutOfResources(ec)) {
+                    // The pending connection stays queued: accepting again at once would fail
+                    // again at once and spin a core. Open connections go on meanwhile and free
+                    // descriptors as they end.
+                    acceptRetry.expires_after(kAcceptBackoff);
+                    acceptRetry.async_wait([this](const asio::error_code& waited) {
+                        if (!waited) {
+                            Accept();
+                        }
+                    });
+                    return;
+                }
             }
             Accept();
         });
     }
 
-    std::chrono::milliseconds idleTimeout() const {
-        return std::chrono::milliseconds(
-            static_cast<int64_t>(std::max(0.001, options.idleTimeoutSeconds) * 1000.0));
+    static bool OutOfResources(const asio::error_code& ec) {
+        if (ec.category() != asio::system_category()) {
+            return false;
+        }
+        const int e = ec.value();
+        return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+    }
+
+    static std::chrono::milliseconds Milliseconds(double seconds) {
+        return std::chrono::milliseconds(static_cast<int64_t>(std::max(0.001, seconds) * 1000.0));
     }
 
     void ServeFile(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
@@ -223,6 +265,8 @@ public:
     RequestHandler handler;
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    std::atomic<uint64_t> acceptFailures{0};
     std::vector<std::thread> workers;
     int port = 0;
     httplib::Server http;
@@ -244,6 +288,10 @@ int GameServer::Port() const {
 
 int GameServer::HttpPort() const {
     return impl_->httpPort;
+}
+
+uint64_t GameServer::AcceptFailures() const {
+    return impl_->acceptFailures.load(std::memory_order_relaxed);
 }
 
 bool GameServer::Start(std::string* error) {
@@ -286,6 +334,13 @@ bool GameServer::Start(std::string* error) {
     s.port = s.acceptor.local_endpoint().port();
 
     if (s.options.httpPort >= 0) {
+        // The library's default adds SO_REUSEPORT, with which a second server on a busy port
+        // binds silently and takes half of its requests. SO_REUSEADDR alone only allows a restart
+        // over connections left in TIME_WAIT.
+        s.http.set_socket_options([](socket_t sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         s.http.Get("/tallgrass/ad_info/(.+)",
                    [&s](const httplib::Request& req, httplib::Response& res) {
                        s.ServeFile("ad_info", req, res);

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
                    "Seconds a silent connection stays open")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--request-timeout", options.requestTimeoutSeconds,
+                   "Seconds a connection may take for its one request, however busy its peer")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--scramble-table", table,
                    "Frame scramble table as 512 hex digits (default: the built-in table)");
     CLI11_PARSE(app, argc, argv);

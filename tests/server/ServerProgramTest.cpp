@@ -61,7 +61,7 @@ TEST(ServerProgram, HelpListsEveryFlag) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const char* flag : {"--listen", "--port", "--http-port", "--files", "--db", "--threads",
-                             "--idle-timeout", "--scramble-table"}) {
+                             "--idle-timeout", "--request-timeout", "--scramble-table"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/AccountStore.h"
+#include "server/RequestHandler.h"
 #include "tests/server/ServerTestUtil.h"
 
 namespace {
@@ -143,6 +144,27 @@ TEST_F(ServerProtocol, AvatarInfoAnswersKnownIDsInRequestOrder) {
     EXPECT_EQ(info[1].score, 0);
     EXPECT_EQ(info[2].friendID, b.friendID);
     EXPECT_TRUE(Info(Port(), {}).empty());
+}
+
+// A request names at most the client's friends and itself; a longer list gets no answer at all
+// (48,000 IDs would otherwise make an answer larger than the client's frame limit).
+TEST_F(ServerProtocol, AvatarInfoRefusesMoreIDsThanAFriendsList) {
+    const Player a = MakeAccount(Port());
+    for (const size_t count :
+         {RequestHandler::kMaxInfoIDs, RequestHandler::kMaxInfoIDs + 1, size_t{48000}}) {
+        CPacketAvatarReqInfo req;
+        for (size_t i = 0; i < count; ++i) {
+            req.AddFriendID(a.friendID.c_str());
+        }
+        req.Create();
+        const auto res = Ask<CPacketAvatarResInfo>(Port(), req);
+        if (count <= RequestHandler::kMaxInfoIDs) {
+            ASSERT_TRUE(res.has_value()) << count;
+            EXPECT_EQ(res->GetAvatarResInfo().size(), count);
+        } else {
+            EXPECT_FALSE(res.has_value()) << count;
+        }
+    }
 }
 
 TEST_F(ServerProtocol, SupportAnswer) {

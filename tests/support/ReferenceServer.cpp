@@ -26,6 +26,7 @@ ReferenceServer::ReferenceServer(const Options& options) {
     o.databasePath = dbPath_;
     o.threads = options.threads;
     o.idleTimeoutSeconds = options.idleTimeoutSeconds;
+    o.requestTimeoutSeconds = options.requestTimeoutSeconds;
     server_ = std::make_unique<GameServer>(o);
     started_ = !folder_.empty() && server_->Start();
 }

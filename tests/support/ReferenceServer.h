@@ -14,6 +14,7 @@ class ReferenceServer {
 public:
     struct Options {
         double idleTimeoutSeconds = 15.0;
+        double requestTimeoutSeconds = 30.0;
         int threads = 4;
         bool http = false;
         std::string filesDir;  // for http
@@ -25,6 +26,7 @@ public:
     bool Started() const { return started_; }
     int Port() const { return server_->Port(); }
     int HttpPort() const { return server_->HttpPort(); }
+    GameServer& Server() { return *server_; }
     const std::string& DatabasePath() const { return dbPath_; }
     const std::filesystem::path& Folder() const { return folder_; }
 
