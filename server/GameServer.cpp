@@ -46,7 +46,6 @@ public:
             std::chrono::milliseconds deadline)
         : socket_(std::move(socket)),
           timer_(socket_.get_executor()),
-          deadlineTimer_(socket_.get_executor()),
           handler_(handler),
           crc_(crc),
           scrambler_(scrambler),
@@ -63,25 +62,21 @@ public:
                                   self->Close();
                               }
                           });
-        // The idle timer restarts with every read; this one does not, so a peer trickling bytes
-        // cannot hold its connection (and a descriptor) for longer than one request may take.
-        deadlineTimer_.expires_after(deadline_);
-        deadlineTimer_.async_wait([self](const asio::error_code& ec) {
-            if (!ec) {
-                self->Close();
-            }
-        });
+        // The idle wait restarts with every read but never runs past the deadline, so a peer
+        // trickling bytes cannot hold its connection (and a descriptor) for longer than one
+        // request may take.
+        deadlineAt_ = std::chrono::steady_clock::now() + deadline_;
         ArmTimer();
         Read();
     }
 
 private:
     void ArmTimer() {
-        timer_.expires_after(idle_);
+        timer_.expires_at(std::min(std::chrono::steady_clock::now() + idle_, deadlineAt_));
         auto self = shared_from_this();
         timer_.async_wait([self](const asio::error_code& ec) {
             if (!ec) {
-                self->Close();  // idle for too long
+                self->Close();  // idle for too long, or past the deadline
             }
         });
     }
@@ -137,20 +132,19 @@ private:
         closed_ = true;
         asio::error_code ignored;
         timer_.cancel();
-        deadlineTimer_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
 
     asio::ip::tcp::socket socket_;
     asio::steady_timer timer_;
-    asio::steady_timer deadlineTimer_;
     RequestHandler& handler_;
     const Crc32& crc_;
     const CEncryptDataUtil& scrambler_;
     netframe::Reassembler reassembler_;
     std::chrono::milliseconds idle_;
     std::chrono::milliseconds deadline_;
+    std::chrono::steady_clock::time_point deadlineAt_;
     std::array<unsigned char, 4096> buffer_{};
     std::vector<unsigned char> greeting_;
     std::vector<unsigned char> answer_;
