@@ -38,7 +38,8 @@ std::vector<unsigned char> FrameOf(const unsigned char* packet, int length, cons
     return netframe::Encode(packet, length, RandomByte(), filler, crc, scrambler);
 }
 
-// One connection: greeting, one request, its answer, close. All its handlers run on its strand.
+// One connection: greeting, one request, its answer, close. All its handlers run on the one
+// thread of its loop.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(asio::ip::tcp::socket socket, RequestHandler& handler, const Crc32& crc,
@@ -193,37 +194,51 @@ public:
           scrambler(options.scrambleTable ? CEncryptDataUtil(*options.scrambleTable)
                                           : CEncryptDataUtil()),
           handler(store),
-          acceptor(asio::make_strand(io)),
-          acceptRetry(acceptor.get_executor()) {}
+          loops(MakeLoops(std::max(1, options.threads))),
+          acceptor(*loops[0]),
+          acceptRetry(*loops[0]) {}
+
+    // One single-threaded loop per worker thread: a connection lives on one loop from accept to
+    // close, so its handlers never hop between threads and no loop's queue is shared (one
+    // io_context run by many threads serialises them all on its one lock and wakes threads for
+    // every hand-off, which made 8 threads slower than 4).
+    static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < n; ++i) {
+            out.push_back(std::make_unique<asio::io_context>(1));
+        }
+        return out;
+    }
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec,
-                                                            asio::ip::tcp::socket socket) {
-            if (!acceptor.is_open()) {
-                return;
-            }
-            if (!ec) {
-                std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
-                                          Milliseconds(options.idleTimeoutSeconds),
-                                          Milliseconds(options.requestTimeoutSeconds))
-                    ->Start();
-            } else {
-                acceptFailures.fetch_add(1, std::memory_order_relaxed);
-                if (OutOfResources(ec)) {
-                    // The pending connection stays queued: accepting again at once would fail
-                    // again at once and spin a core. Open connections go on meanwhile and free
-                    // descriptors as they end.
-                    acceptRetry.expires_after(kAcceptBackoff);
-                    acceptRetry.async_wait([this](const asio::error_code& waited) {
-                        if (!waited) {
-                            Accept();
-                        }
-                    });
+        asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(
+            loop, [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+                if (!acceptor.is_open()) {
                     return;
                 }
-            }
-            Accept();
-        });
+                if (!ec) {
+                    std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
+                                              Milliseconds(options.idleTimeoutSeconds),
+                                              Milliseconds(options.requestTimeoutSeconds))
+                        ->Start();
+                } else {
+                    acceptFailures.fetch_add(1, std::memory_order_relaxed);
+                    if (OutOfResources(ec)) {
+                        // The pending connection stays queued: accepting again at once would fail
+                        // again at once and spin a core. Open connections go on meanwhile and free
+                        // descriptors as they end.
+                        acceptRetry.expires_after(kAcceptBackoff);
+                        acceptRetry.async_wait([this](const asio::error_code& waited) {
+                            if (!waited) {
+                                Accept();
+                            }
+                        });
+                        return;
+                    }
+                }
+                Accept();
+            });
     }
 
     static bool OutOfResources(const asio::error_code& ec) {
@@ -257,7 +272,9 @@ public:
     CEncryptDataUtil scrambler;
     AccountStore store;
     RequestHandler handler;
-    asio::io_context io;
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    size_t nextLoop = 0;  // the acceptor's loop alone touches it
     asio::ip::tcp::acceptor acceptor;
     asio::steady_timer acceptRetry;
     std::atomic<uint64_t> acceptFailures{0};
@@ -361,7 +378,9 @@ bool GameServer::Start(std::string* error) {
 
     s.Accept();
     for (int i = 0; i < threads; ++i) {
-        s.workers.emplace_back([&s] { s.io.run(); });
+        asio::io_context& loop = *s.loops[static_cast<size_t>(i)];
+        s.keepRunning.push_back(asio::make_work_guard(loop));
+        s.workers.emplace_back([&loop] { loop.run(); });
     }
     s.running = true;
     return true;
@@ -370,11 +389,14 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
     Impl& s = *impl_;
     // Stopping the loop first leaves the acceptor and the sessions to this thread alone.
-    s.io.stop();
+    for (auto& loop : s.loops) {
+        loop->stop();
+    }
     for (std::thread& t : s.workers) {
         t.join();
     }
     s.workers.clear();
+    s.keepRunning.clear();
     asio::error_code ignored;
     s.acceptor.close(ignored);
     if (s.httpThread.joinable()) {

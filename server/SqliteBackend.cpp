@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <map>
+#include <mutex>
 
 #include "server/AccountBackend.h"
 #include "server/ConnectionPool.h"
@@ -99,6 +100,10 @@ const char* const kSql[StCount] = {
 const char* const kSchema[] = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = NORMAL",
+    // Pages read through a mapping rather than a read() per page, and a larger cache per
+    // connection: the ranking touches a few hundred rows of a file of tens of megabytes.
+    "PRAGMA mmap_size = 268435456",
+    "PRAGMA cache_size = -16384",
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id INTEGER PRIMARY KEY,"
     " account_hash BLOB NOT NULL UNIQUE,"  // SHA-256 of the account ID
@@ -267,6 +272,10 @@ private:
 };
 
 std::unique_ptr<Connection> OpenConnection(const std::string& path, std::string* error) {
+    // SQLite's memory statistics take one process-wide mutex on every allocation, which every
+    // connection then waits on; they must be switched off before the library starts.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto c = std::make_unique<Connection>();
     auto failed = [&] {
         if (error) {
