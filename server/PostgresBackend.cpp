@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
+constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
 
 enum StatementId {
     StInsertAccount,
@@ -21,12 +22,12 @@ enum StatementId {
     StLockBest,
     StRaiseBest,
     StBucketAdd,
+    StGroupAdd,
     StClick,
     StClickCount,
     StTop,
     StMe,
-    StBucketsAbove,
-    StHigherInBucket,
+    StHigherThan,
     StEqualEarlier,
     StTotal,
     StAboveSame,
@@ -55,6 +56,8 @@ const char* const kSql[StCount] = {
     "WHERE id = $2 AND (best_score IS NULL OR best_score < $1)",
     "INSERT INTO score_buckets(bucket, n) VALUES($1, $2) "
     "ON CONFLICT(bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
+    "INSERT INTO score_bucket_groups(grp, n) VALUES($1, $2) "
+    "ON CONFLICT(grp) DO UPDATE SET n = score_bucket_groups.n + excluded.n",
     "INSERT INTO app_icon_clicks(screen_type, app_no, os_type, clicks) VALUES($1, $2, $3, 1) "
     "ON CONFLICT(screen_type, app_no, os_type) DO UPDATE SET clicks = app_icon_clicks.clicks + 1",
     "SELECT clicks FROM app_icon_clicks WHERE screen_type = $1 AND app_no = $2 AND os_type = $3",
@@ -62,10 +65,13 @@ const char* const kSql[StCount] = {
     "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT $1",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
     "FROM accounts WHERE id = $1 AND best_score IS NOT NULL",
-    "SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > $1",
-    "SELECT COUNT(*) FROM accounts WHERE best_score > $1 AND best_score < $2",
+    // Players above a score: the groups above its group, the buckets above its bucket in its
+    // group, an index range inside its bucket; one round trip.
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups WHERE grp > $1) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > $2 AND bucket < $3) + "
+    "(SELECT COUNT(*) FROM accounts WHERE best_score > $4 AND best_score < $5)",
     "SELECT COUNT(*) FROM accounts WHERE best_score = $1 AND best_seq < $2",
-    "SELECT COALESCE(SUM(n), 0) FROM score_buckets",
+    "SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score = $1 AND best_seq < $2 ORDER BY best_seq DESC LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
@@ -103,6 +109,7 @@ const char* const kSchema[] = {
     " screen_type INTEGER NOT NULL, app_no INTEGER NOT NULL, os_type INTEGER NOT NULL,"
     " clicks BIGINT NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
     "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS score_bucket_groups (grp INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
     "CREATE SEQUENCE IF NOT EXISTS score_seq",
 };
 
@@ -261,12 +268,17 @@ public:
         }
         return Self{r.Profiles()[0], r.Int(0, 6)};
     }
-    // Whole buckets above the score's bucket, then the rest of its bucket.
     int64_t HigherThan(int64_t score) override {
         const int64_t bucket = score / kBucketWidth;
-        return c_.Run(StBucketsAbove, Params().Int(bucket)).Count() +
-               c_.Run(StHigherInBucket, Params().Int(score).Int((bucket + 1) * kBucketWidth))
-                   .Count();
+        const int64_t group = bucket / kGroupWidth;
+        return c_
+            .Run(StHigherThan, Params()
+                                   .Int(group)
+                                   .Int(bucket)
+                                   .Int((group + 1) * kGroupWidth)
+                                   .Int(score)
+                                   .Int((bucket + 1) * kBucketWidth))
+            .Count();
     }
     int64_t EqualEarlier(int64_t score, int64_t seq) override {
         return c_.Run(StEqualEarlier, Params().Int(score).Int(seq)).Count();
@@ -381,21 +393,9 @@ public:
             if (raised.Changed() == 0) {
                 return true;
             }
-            const int64_t to = score / kBucketWidth;
-            if (!old.IsNull(0, 0) && old.Int(0, 0) / kBucketWidth == to) {
-                return true;  // same bucket: its count stays
-            }
-            if (!old.IsNull(0, 0)) {
-                const Result r =
-                    c->Run(StBucketAdd, Params().Int(old.Int(0, 0) / kBucketWidth).Int(-1));
-                if (!r.Ok()) {
-                    retry = r.Retryable();
-                    return false;
-                }
-            }
-            const Result r = c->Run(StBucketAdd, Params().Int(to).Int(1));
-            retry = !r.Ok() && r.Retryable();
-            return r.Ok();
+            const std::optional<int64_t> oldScore =
+                old.IsNull(0, 0) ? std::nullopt : std::optional<int64_t>(old.Int(0, 0));
+            return MoveBuckets(*c, oldScore, score, retry);
         });
     }
 
@@ -469,10 +469,15 @@ public:
                 }
             }
             // The buckets grow by what was added: other servers may be counting meanwhile.
+            std::map<int64_t, int64_t> groups;
             for (const auto& [bucket, n] : buckets) {
-                const Result r = c->Run(StBucketAdd, Params().Int(bucket).Int(n));
-                if (!r.Ok()) {
-                    retry = r.Retryable();
+                groups[bucket / kGroupWidth] += n;
+                if (!Add(*c, StBucketAdd, bucket, n, retry)) {
+                    return false;
+                }
+            }
+            for (const auto& [group, n] : groups) {
+                if (!Add(*c, StGroupAdd, group, n, retry)) {
                     return false;
                 }
             }
@@ -481,6 +486,34 @@ public:
     }
 
 private:
+    static bool Add(Connection& c, StatementId id, int64_t key, int64_t n, bool& retry) {
+        const Result r = c.Run(id, Params().Int(key).Int(n));
+        retry = !r.Ok() && r.Retryable();
+        return r.Ok();
+    }
+
+    // Moves a player from the bucket and group of its old best to those of its new one. Every
+    // writer takes the rows in one order (buckets, then groups, each lower first), so two
+    // transactions never wait for each other in a cycle.
+    static bool MoveBuckets(Connection& c, std::optional<int64_t> oldScore, int64_t newScore,
+                            bool& retry) {
+        const int64_t to = newScore / kBucketWidth;
+        const std::optional<int64_t> from =
+            oldScore ? std::optional<int64_t>(*oldScore / kBucketWidth) : std::nullopt;
+        if (from == to) {
+            return true;
+        }
+        if ((from && !Add(c, StBucketAdd, *from, -1, retry)) ||
+            !Add(c, StBucketAdd, to, 1, retry)) {
+            return false;
+        }
+        if (from && *from / kGroupWidth == to / kGroupWidth) {
+            return true;
+        }
+        return (!from || Add(c, StGroupAdd, *from / kGroupWidth, -1, retry)) &&
+               Add(c, StGroupAdd, to / kGroupWidth, 1, retry);
+    }
+
     static bool CreateSchema(Connection& c, std::string* error) {
         const bool ok = c.Transaction("BEGIN", [&](bool&) {
             if (!c.Exec(kSchemaLock).Ok()) {

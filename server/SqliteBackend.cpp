@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
+constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
 
 enum StatementId {
     StInsertAccount,
@@ -27,8 +28,7 @@ enum StatementId {
     StClickCount,
     StTop,
     StMe,
-    StBucketsAbove,
-    StHigherInBucket,
+    StHigherThan,
     StEqualEarlier,
     StTotal,
     StAboveSame,
@@ -37,8 +37,11 @@ enum StatementId {
     StBelowLower,
     StBestOf,
     StBucketAdd,
+    StGroupAdd,
     StRebuildBucketsClear,
     StRebuildBucketsFill,
+    StRebuildGroupsClear,
+    StRebuildGroupsFill,
     StMaxId,
     StSupportFrom,
     StSupportBefore,
@@ -68,11 +71,13 @@ const char* const kSql[StCount] = {
     "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT ?1",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
     "FROM accounts WHERE id = ?1 AND best_score IS NOT NULL",
-    // Players above a score: whole buckets above its bucket, then the rest of its bucket.
-    "SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > ?1",
-    "SELECT COUNT(*) FROM accounts WHERE best_score > ?1 AND best_score < ?2",
+    // Players above a score, in one statement: the groups above its group, the buckets above
+    // its bucket inside its group (at most 31 of each), then an index range inside its bucket.
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups WHERE grp > ?1) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > ?2 AND bucket < ?3) + "
+    "(SELECT COUNT(*) FROM accounts WHERE best_score > ?4 AND best_score < ?5)",
     "SELECT COUNT(*) FROM accounts WHERE best_score = ?1 AND best_seq < ?2",
-    "SELECT COALESCE(SUM(n), 0) FROM score_buckets",
+    "SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups",
     // Neighbours in ranking order, nearest first (the index serves each as one range).
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score = ?1 AND best_seq < ?2 ORDER BY best_seq DESC LIMIT ?3",
@@ -85,9 +90,14 @@ const char* const kSql[StCount] = {
     "SELECT best_score FROM accounts WHERE id = ?1",
     "INSERT INTO score_buckets(bucket, n) VALUES(?1, ?2) "
     "ON CONFLICT(bucket) DO UPDATE SET n = n + excluded.n",
+    "INSERT INTO score_bucket_groups(grp, n) VALUES(?1, ?2) "
+    "ON CONFLICT(grp) DO UPDATE SET n = n + excluded.n",
     "DELETE FROM score_buckets",
     "INSERT INTO score_buckets(bucket, n) SELECT best_score / 1000, COUNT(*) FROM accounts "
     "WHERE best_score IS NOT NULL GROUP BY best_score / 1000",
+    "DELETE FROM score_bucket_groups",
+    "INSERT INTO score_bucket_groups(grp, n) SELECT bucket / 32, SUM(n) FROM score_buckets "
+    "GROUP BY bucket / 32",
     "SELECT MAX(id) FROM accounts",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id >= ?1 AND id <> ?2 AND nickname <> '' ORDER BY id LIMIT ?3",
@@ -123,6 +133,8 @@ const char* const kSchema[] = {
     // Ranked players per 1000 points of best score, so that counting the players above a score
     // reads at most a thousand rows instead of every account.
     "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n INTEGER NOT NULL)",
+    // Ranked players per 32 buckets: with them a count above a score reads at most 62 rows.
+    "CREATE TABLE IF NOT EXISTS score_bucket_groups (grp INTEGER PRIMARY KEY, n INTEGER NOT NULL)",
     "INSERT OR IGNORE INTO meta(key, value) VALUES('score_seq', 0)",
 };
 
@@ -215,7 +227,29 @@ struct Connection {
     // Recounts the score buckets from the accounts.
     bool RecountBuckets() {
         return Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
-               Q(StRebuildBucketsFill).Run() == SQLITE_DONE;
+               Q(StRebuildBucketsFill).Run() == SQLITE_DONE &&
+               Q(StRebuildGroupsClear).Run() == SQLITE_DONE &&
+               Q(StRebuildGroupsFill).Run() == SQLITE_DONE;
+    }
+    // Moves a player from the bucket (and group) of its old best to those of its new one.
+    bool MoveBuckets(std::optional<int64_t> oldScore, int64_t newScore) {
+        const int64_t to = newScore / kBucketWidth;
+        const std::optional<int64_t> from =
+            oldScore ? std::optional<int64_t>(*oldScore / kBucketWidth) : std::nullopt;
+        if (from == to) {
+            return true;
+        }
+        auto add = [&](StatementId id, int64_t key, int64_t n) {
+            return Q(id).Bind(1, key).Bind(2, n).Run() == SQLITE_DONE;
+        };
+        if ((from && !add(StBucketAdd, *from, -1)) || !add(StBucketAdd, to, 1)) {
+            return false;
+        }
+        if (from && *from / kGroupWidth == to / kGroupWidth) {
+            return true;
+        }
+        return (!from || add(StGroupAdd, *from / kGroupWidth, -1)) &&
+               add(StGroupAdd, to / kGroupWidth, 1);
     }
 };
 
@@ -243,12 +277,15 @@ public:
         }
         return Self{ReadProfile(me), me.Int(6)};
     }
-    // Whole buckets above the score's bucket, then the rest of its bucket.
     int64_t HigherThan(int64_t score) override {
         const int64_t bucket = score / kBucketWidth;
-        return CountOf(std::move(c_.Q(StBucketsAbove).Bind(1, bucket))) +
-               CountOf(std::move(
-                   c_.Q(StHigherInBucket).Bind(1, score).Bind(2, (bucket + 1) * kBucketWidth)));
+        const int64_t group = bucket / kGroupWidth;
+        return CountOf(std::move(c_.Q(StHigherThan)
+                                     .Bind(1, group)
+                                     .Bind(2, bucket)
+                                     .Bind(3, (group + 1) * kGroupWidth)
+                                     .Bind(4, score)
+                                     .Bind(5, (bucket + 1) * kBucketWidth)));
     }
     int64_t EqualEarlier(int64_t score, int64_t seq) override {
         return CountOf(std::move(c_.Q(StEqualEarlier).Bind(1, score).Bind(2, seq)));
@@ -406,14 +443,8 @@ public:
                 SQLITE_DONE) {
                 return false;
             }
-            if (sqlite3_changes(c->db) == 0) {
-                return true;
-            }
-            if (old &&
-                c->Q(StBucketAdd).Bind(1, *old / kBucketWidth).Bind(2, -1).Run() != SQLITE_DONE) {
-                return false;
-            }
-            return c->Q(StBucketAdd).Bind(1, score / kBucketWidth).Bind(2, 1).Run() == SQLITE_DONE;
+            // Buckets move only when the row changed.
+            return sqlite3_changes(c->db) == 0 || c->MoveBuckets(old, score);
         });
     }
 

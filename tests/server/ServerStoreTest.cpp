@@ -42,8 +42,8 @@ TEST_P(ServerStore, RacingScoresNeverLowerABestAndRanksStayConsistent) {
             std::mt19937 rng(static_cast<unsigned>(t));
             for (int k = 0; k < kScoresEach; ++k) {
                 const int player = static_cast<int>(rng() % kPlayers);
-                // Scores cross bucket edges, rise and fall.
-                const int score = static_cast<int>(rng() % 5000);
+                // Scores rise and fall across bucket and bucket-group edges.
+                const int score = static_cast<int>(rng() % 40000);
                 stores[t % 2].SubmitScore(rows[static_cast<size_t>(player)], score);
                 sent[static_cast<size_t>(t)].push_back(player << 16 | score);
             }
