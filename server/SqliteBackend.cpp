@@ -372,6 +372,7 @@ public:
     Insert InsertAccount(const Digest& digest, const std::string& friendID, int osType,
                          int64_t createdAt) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         Query q = c->Q(StInsertAccount);
         q.BindBlob(1, digest.data(), digest.size())
             .Bind(2, friendID)
@@ -406,18 +407,21 @@ public:
 
     bool SetAvatar(int64_t rowId, const std::string& nickName, int avatarType) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         return c->Q(StSetAvatar).Bind(1, nickName).Bind(2, avatarType).Bind(3, rowId).Run() ==
                SQLITE_DONE;
     }
 
     bool SetSupportItem(int64_t rowId, int item) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         return c->Q(StSetItem).Bind(1, item).Bind(2, rowId).Run() == SQLITE_DONE;
     }
 
     // BEGIN IMMEDIATE takes the write lock first, so the best read is the one that is replaced.
     bool RaiseBest(int64_t rowId, int score) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         return c->Write([&] {
             std::optional<int64_t> old;
             {
@@ -450,6 +454,7 @@ public:
 
     bool RecordAppIconClick(int screenType, int appNo, int osType) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         return c->Q(StClick).Bind(1, screenType).Bind(2, appNo).Bind(3, osType).Run() ==
                SQLITE_DONE;
     }
@@ -496,6 +501,7 @@ public:
     bool Import(const std::vector<AccountStore::ImportRow>& rows,
                 const std::vector<Digest>& digests) override {
         auto c = pool_.Borrow();
+        const std::lock_guard<std::mutex> one(writes_);
         return c->Write([&] {
             int64_t order = 0;
             for (size_t i = 0; i < rows.size(); ++i) {
@@ -525,6 +531,10 @@ public:
 
 private:
     ConnectionPool<Connection> pool_;
+    // SQLite takes one writer at a time; waiting here queues this server's writers in order,
+    // where SQLite's busy handler would put each to sleep for growing intervals (tens of
+    // milliseconds at the tail). Other processes on the file still meet the busy timeout.
+    std::mutex writes_;
 };
 
 }  // namespace
