@@ -1,8 +1,10 @@
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "server/AccountBackend.h"
 #include "server/ConnectionPool.h"
@@ -351,13 +353,33 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path, std::string*
 // One server's own SQLite file (WAL, synchronous=NORMAL).
 class SqliteBackend : public AccountBackend {
 public:
+    ~SqliteBackend() override {
+        {
+            const std::lock_guard<std::mutex> l(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWanted_.notify_one();
+        if (checkpointer_.joinable()) {
+            checkpointer_.join();
+        }
+    }
+
     bool Open(const std::string& path, int connections, std::string* error) override {
+        // Checkpoints run on a thread of their own: done by the committing connection (SQLite's
+        // default) they put a copy of the log and an fsync into a request's time, which was the
+        // tail of the score latencies.
+        checkpointConnection_ = OpenConnection(path, error);
+        if (!checkpointConnection_) {
+            return false;
+        }
         for (int i = 0; i < connections; ++i) {
             auto c = OpenConnection(path, error);
             if (!c) {
                 pool_.Clear();
                 return false;
             }
+            sqlite3_wal_autocheckpoint(c->db, 0);
+            sqlite3_wal_hook(c->db, &SqliteBackend::OnCommit, this);
             // The file belongs to this server alone: recount the buckets from the accounts at
             // start, so they always match them.
             if (i == 0 && !c->Write([&] { return c->RecountBuckets(); }, error)) {
@@ -366,6 +388,7 @@ public:
             }
             pool_.Add(std::move(c));
         }
+        checkpointer_ = std::thread([this] { Checkpoints(); });
         return true;
     }
 
@@ -530,11 +553,47 @@ public:
     }
 
 private:
+    static constexpr int kCheckpointPages = 1000;  // SQLite's own default threshold
+
+    static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages) {
+            auto* backend = static_cast<SqliteBackend*>(self);
+            {
+                const std::lock_guard<std::mutex> l(backend->checkpointMutex_);
+                backend->checkpointDue_ = true;
+            }
+            backend->checkpointWanted_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void Checkpoints() {
+        std::unique_lock<std::mutex> l(checkpointMutex_);
+        for (;;) {
+            checkpointWanted_.wait(l, [this] { return checkpointDue_ || stopping_; });
+            if (stopping_) {
+                return;
+            }
+            checkpointDue_ = false;
+            l.unlock();
+            // Passive: copies what no reader still needs, never waits for or blocks a writer.
+            sqlite3_wal_checkpoint_v2(checkpointConnection_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+            l.lock();
+        }
+    }
+
     ConnectionPool<Connection> pool_;
     // SQLite takes one writer at a time; waiting here queues this server's writers in order,
     // where SQLite's busy handler would put each to sleep for growing intervals (tens of
     // milliseconds at the tail). Other processes on the file still meet the busy timeout.
     std::mutex writes_;
+    std::unique_ptr<Connection> checkpointConnection_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWanted_;
+    bool checkpointDue_ = false;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace
