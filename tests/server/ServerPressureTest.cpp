@@ -51,6 +51,11 @@ TEST(ServerPressure, AcceptBacksOffWhenOutOfDescriptors) {
     ASSERT_TRUE(server.Started());
     const Player p = MakeAccount(server.Port());
     ASSERT_FALSE(p.friendID.empty());
+    // Asked once before descriptors run out: UBSan's type checks, on both sides, cache what they
+    // learn here and would need a pipe to learn it later.
+    CPacketSystemReqCheckFriendID check;
+    check.Create(p.friendID.c_str());
+    ASSERT_TRUE(Ask<CPacketSystemResCheckFriendID>(server.Port(), check).has_value());
     ProtocolConnection open(server.Port());
     ASSERT_TRUE(open.ReadPacket().has_value());
 
@@ -72,8 +77,6 @@ TEST(ServerPressure, AcceptBacksOffWhenOutOfDescriptors) {
     ASSERT_TRUE(waiting.Connected());
 
     // While the waiting connection cannot be accepted, the open one is still served.
-    CPacketSystemReqCheckFriendID check;
-    check.Create(p.friendID.c_str());
     ASSERT_TRUE(open.SendPacket(BytesOf(check)));
     const auto answer = open.ReadPacket();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
