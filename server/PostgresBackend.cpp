@@ -204,16 +204,18 @@ private:
 
 struct Connection {
     PGconn* conn = nullptr;
+    bool inTransaction = false;
     ~Connection() { PQfinish(conn); }
 
     Result Exec(const char* sql) { return Result(PQexec(conn, sql)); }
+    // Runs a prepared statement. Outside a transaction, a statement that failed because the
+    // database dropped the connection (a restart, a killed backend) runs once more on a new one.
     Result Run(StatementId id, const Params& p = Params()) {
-        std::vector<const char*> ptrs;
-        std::vector<int> lengths;
-        p.Fill(ptrs, lengths);
-        const std::string name = "st" + std::to_string(static_cast<int>(id));
-        return Result(PQexecPrepared(conn, name.c_str(), p.Count(), ptrs.data(), lengths.data(),
-                                     p.Formats(), 0));
+        Result r = RunOnce(id, p);
+        if (!r.Ok() && !inTransaction && Reconnect()) {
+            return RunOnce(id, p);
+        }
+        return r;
     }
     bool Prepare(std::string* error) {
         for (int i = 0; i < StCount; ++i) {
@@ -228,25 +230,32 @@ struct Connection {
         }
         return true;
     }
-    // A connection the database dropped (a restart, a killed backend) is opened again, with its
-    // statements, before it is used.
-    bool Healthy() {
-        if (PQstatus(conn) == CONNECTION_OK) {
-            return true;
+    // A dropped connection is opened again, with its statements; false when it was not dropped
+    // or cannot be opened again.
+    bool Reconnect() {
+        if (PQstatus(conn) != CONNECTION_BAD) {
+            return false;
         }
         PQreset(conn);
         return PQstatus(conn) == CONNECTION_OK && Prepare(nullptr);
     }
 
-    // Runs body (returning false on a failure) in one transaction; tries again a few times when
-    // the database gave up on it for a deadlock or a serialization failure.
+    // Runs body (returning false on a failure) in one transaction; tries it again a few times
+    // when the database gave up on it for a deadlock or a serialization failure, or dropped the
+    // connection.
     template <class Body>
     bool Transaction(const char* begin, Body body) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             bool retry = false;
+            inTransaction = true;
             bool ok = Exec(begin).Ok() && body(retry);
-            if (ok && Exec("COMMIT").Ok()) {
+            ok = ok && Exec("COMMIT").Ok();
+            inTransaction = false;
+            if (ok) {
                 return true;
+            }
+            if (Reconnect()) {
+                continue;
             }
             Exec("ROLLBACK");
             if (!retry) {
@@ -254,6 +263,16 @@ struct Connection {
             }
         }
         return false;
+    }
+
+private:
+    Result RunOnce(StatementId id, const Params& p) {
+        std::vector<const char*> ptrs;
+        std::vector<int> lengths;
+        p.Fill(ptrs, lengths);
+        const std::string name = "st" + std::to_string(static_cast<int>(id));
+        return Result(PQexecPrepared(conn, name.c_str(), p.Count(), ptrs.data(), lengths.data(),
+                                     p.Formats(), 0));
     }
 };
 
@@ -412,12 +431,15 @@ public:
     bool ReadRanking(const std::function<void(RankingReader&)>& body) override {
         auto c = Borrow();
         // One snapshot for every count and row, whatever other servers write meanwhile.
-        if (!c->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").Ok()) {
+        const char* begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        if (!c->Exec(begin).Ok() && !(c->Reconnect() && c->Exec(begin).Ok())) {
             c->Exec("ROLLBACK");
             return false;
         }
+        c->inTransaction = true;
         PostgresRankingReader reader(*c);
         body(reader);
+        c->inTransaction = false;
         c->Exec("COMMIT");
         return true;
     }
@@ -534,7 +556,7 @@ private:
 
     ConnectionPool<Connection>::Lease Borrow() {
         auto c = pool_.Borrow();
-        c->Healthy();
+        c->Reconnect();  // one that failed earlier and could not be opened again then
         return c;
     }
 

@@ -104,4 +104,29 @@ TEST_P(ServerStore, ConcurrentAccountsGetDistinctFriendIDs) {
     }
 }
 
+// A database that drops every connection (a restart, killed backends) costs no request: each
+// pooled connection is opened again when a statement finds it gone.
+TEST_P(ServerStore, DroppedConnectionsAreOpenedAgain) {
+    if (GetParam() != TestDatabase::Kind::Postgres) {
+        GTEST_SKIP() << "PostgreSQL only: a SQLite file has no connection to lose";
+    }
+    const auto a = stores[0].CreateAccount(1);
+    ASSERT_TRUE(a);
+    const int64_t row = *stores[0].FindAccount(a->accountID);
+    AccountStore admin;
+    ASSERT_TRUE(admin.Open(server.DatabasePath(), 1, nullptr));
+    ASSERT_TRUE(server.Database().Command(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    for (int i = 0; i < 8; ++i) {  // every connection of the pool, reads and writes
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(stores[0].SetAvatar(row, "n" + std::to_string(i), i));
+        EXPECT_TRUE(stores[0].SubmitScore(row, 100 + i));
+        const auto p = stores[0].FindByFriendID(a->friendID);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->bestScore, 100 + i);
+        EXPECT_EQ(stores[0].Ranking(row, 3, 10).size(), 2u);
+    }
+}
+
 }  // namespace

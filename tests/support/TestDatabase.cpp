@@ -15,7 +15,7 @@ std::string FileBytes(const std::string& path) {
 }
 
 // Runs one command on a fresh connection; the error text, or empty on success.
-std::string Command(const std::string& url, const std::string& sql) {
+std::string RunCommand(const std::string& url, const std::string& sql) {
     PGconn* c = PQconnectdb(url.c_str());
     std::string error;
     if (PQstatus(c) != CONNECTION_OK) {
@@ -68,7 +68,7 @@ TestDatabase::TestDatabase(Kind kind, const std::filesystem::path& folder) : kin
         name_ += kHex[rd() & 15];
     }
     serverUrl_ = url;
-    problem_ = Command(serverUrl_, "CREATE DATABASE " + name_);
+    problem_ = RunCommand(serverUrl_, "CREATE DATABASE " + name_);
     if (problem_.empty()) {
         target_ = WithDatabase(serverUrl_, name_);
     } else {
@@ -78,7 +78,7 @@ TestDatabase::TestDatabase(Kind kind, const std::filesystem::path& folder) : kin
 
 TestDatabase::~TestDatabase() {
     if (!name_.empty()) {
-        Command(serverUrl_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        RunCommand(serverUrl_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     }
 }
 
@@ -98,4 +98,8 @@ std::string TestDatabase::StoredText() const {
     }
     PQfinish(c);
     return text;
+}
+
+bool TestDatabase::Command(const std::string& sql) const {
+    return kind_ == Kind::Postgres && RunCommand(target_, sql).empty();
 }

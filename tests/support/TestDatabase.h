@@ -23,6 +23,8 @@ public:
     // Everything stored, as bytes (the SQLite file and its journal) or as the rows' text: a
     // secret that is stored in the clear shows up in it.
     std::string StoredText() const;
+    // Runs one SQL command on the PostgreSQL database; false on an error.
+    bool Command(const std::string& sql) const;
 
     static const char* Name(Kind kind) { return kind == Kind::Sqlite ? "SQLite" : "PostgreSQL"; }
     // The URL of another database on the server of url.
