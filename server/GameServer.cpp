@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -195,8 +196,8 @@ public:
                                           : CEncryptDataUtil()),
           handler(store),
           loops(MakeLoops(std::max(1, options.threads))),
-          acceptor(*loops[0]),
-          acceptRetry(*loops[0]) {}
+          acceptor(acceptLoop),
+          acceptRetry(acceptLoop) {}
 
     // One single-threaded loop per worker thread: a connection lives on one loop from accept to
     // close, so its handlers never hop between threads and no loop's queue is shared (one
@@ -213,15 +214,18 @@ public:
     void Accept() {
         asio::io_context& loop = *loops[nextLoop++ % loops.size()];
         acceptor.async_accept(
-            loop, [this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+            loop, [this, &loop](const asio::error_code& ec, asio::ip::tcp::socket socket) {
                 if (!acceptor.is_open()) {
                     return;
                 }
                 if (!ec) {
-                    std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
-                                              Milliseconds(options.idleTimeoutSeconds),
-                                              Milliseconds(options.requestTimeoutSeconds))
-                        ->Start();
+                    // The session starts on its own loop: the greeting's write and every later
+                    // step run on that one thread, none on the accepting one.
+                    auto session =
+                        std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
+                                                  Milliseconds(options.idleTimeoutSeconds),
+                                                  Milliseconds(options.requestTimeoutSeconds));
+                    asio::post(loop, [session] { session->Start(); });
                 } else {
                     acceptFailures.fetch_add(1, std::memory_order_relaxed);
                     if (OutOfResources(ec)) {
@@ -273,6 +277,8 @@ public:
     AccountStore store;
     RequestHandler handler;
     std::vector<std::unique_ptr<asio::io_context>> loops;
+    // Accepting has a thread of its own, so that no request's database work delays it.
+    asio::io_context acceptLoop{1};
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
     size_t nextLoop = 0;  // the acceptor's loop alone touches it
     asio::ip::tcp::acceptor acceptor;
@@ -377,10 +383,18 @@ bool GameServer::Start(std::string* error) {
     }
 
     s.Accept();
+    s.keepRunning.push_back(asio::make_work_guard(s.acceptLoop));
+    s.workers.emplace_back([&s] {
+        pthread_setname_np(pthread_self(), "st-accept");
+        s.acceptLoop.run();
+    });
     for (int i = 0; i < threads; ++i) {
         asio::io_context& loop = *s.loops[static_cast<size_t>(i)];
         s.keepRunning.push_back(asio::make_work_guard(loop));
-        s.workers.emplace_back([&loop] { loop.run(); });
+        s.workers.emplace_back([&loop, i] {
+            pthread_setname_np(pthread_self(), ("st-loop-" + std::to_string(i)).c_str());
+            loop.run();
+        });
     }
     s.running = true;
     return true;
@@ -389,6 +403,7 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
     Impl& s = *impl_;
     // Stopping the loop first leaves the acceptor and the sessions to this thread alone.
+    s.acceptLoop.stop();
     for (auto& loop : s.loops) {
         loop->stop();
     }
