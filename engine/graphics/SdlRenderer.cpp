@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/graphics/SpanBlitter.h"
 #include "engine/graphics/Texture2D.h"
@@ -62,12 +63,16 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int h
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design)
     : renderer_(renderer), target_(target), design_(design) {
+    fillThreads_ =
+        static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     updateOutputSize();
     clip_ = {0, 0, outputWidth_, outputHeight_};
 }
 
 SdlRenderer::~SdlRenderer() {
     // SDL frees the textures with the renderer.
+    recorded_.clear();
+    pool_.reset();
     Texture2D::forgetBackend(this);
     SDL_DestroyRenderer(renderer_);
     if (target_ != nullptr)
@@ -127,6 +132,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
 }
 
 void SdlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
+    flushFills();  // recorded quads may read its pixels, which go or change after this
     if (slot.handle != 0)
         SDL_DestroyTexture(reinterpret_cast<SDL_Texture*>(slot.handle));
 }
@@ -143,6 +149,7 @@ void SdlRenderer::updateOutputSize() {
 }
 
 void SdlRenderer::beginFrame() {
+    flushFills();
     updateOutputSize();
     stats_ = FrameStats{};
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -171,6 +178,7 @@ void SdlRenderer::endFrame() {
         overlay_(*this);
         inOverlay_ = false;
     }
+    flushFills();
     SDL_RenderFlush(renderer_);
     if (!pendingScreenshot_.empty() && target_ == nullptr) {
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outputWidth_, outputHeight_, 32,
@@ -202,6 +210,7 @@ void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B col
     SDL_BlendMode mode =
         color.a == 255 && !blend.isAdditive() ? SDL_BLENDMODE_NONE : sdlBlend(blend);
     ++stats_.fills;
+    flushFills();
     if (t.isAxisAligned()) {
         SDL_FRect rect = pixelRect(p0, p2);
         SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -239,6 +248,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
 
     const bool additive = q.blend.isAdditive();
     if (t.isAxisAligned()) {
+        flushFills();  // drawn by the span blitter or SDL, after the quads recorded before it
         // Local top-left of the quad shows the source's top-left corner.
         SDL_FPoint a = toPixels(t.apply({x0, y1}));
         SDL_FPoint b = toPixels(t.apply({x1, y0}));
@@ -323,6 +333,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         ++stats_.directFills;
         return;
     }
+    flushFills();
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_SetTextureBlendMode(texture, sdlBlend(q.blend));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
@@ -353,12 +364,7 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
     if (!SDL_IntersectRect(&clip, &design, &clip))
-        return true;             // nothing visible
-    SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
-
-    TriangleFiller filler(TriangleFiller::Surface{static_cast<uint32_t*>(target_->pixels),
-                                                  target_->pitch / 4, target_->w, target_->h},
-                          clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+        return true;  // nothing visible
     TriangleFiller::Texels texels{source, picture.getPixelPitch(), sourceWide, sourceHigh};
     TriangleFiller::Vertex d[4];
     for (int i = 0; i < 4; ++i)
@@ -366,9 +372,83 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
                                         v[i].tex_coord.y, copyWide, copyHigh);
     const SDL_Color c = v[0].color;
     const Color4B color{c.r, c.g, c.b, c.a};
-    filler.fill(texels, d[0], d[1], d[2], color, additive);
-    filler.fill(texels, d[0], d[2], d[3], color, additive);
+    if (fillThreads_ <= 0) {
+        SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
+        TriangleFiller filler(TriangleFiller::Surface{static_cast<uint32_t*>(target_->pixels),
+                                                      target_->pitch / 4, target_->w, target_->h},
+                              clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+        filler.fill(texels, d[0], d[1], d[2], color, additive);
+        filler.fill(texels, d[0], d[2], d[3], color, additive);
+        return true;
+    }
+    // The filler draws only inside the vertices' bounding pixels: the clip cut to them draws the
+    // same and lets a band skip the quad at once.
+    RecordedFill fill{texels, {d[0], d[1], d[2], d[3]}, color,          additive, clip.x,
+                      clip.y, clip.x + clip.w,          clip.y + clip.h};
+    fill.clipX0 = std::max(fill.clipX0, std::min({d[0].x, d[1].x, d[2].x, d[3].x}) >> 1);
+    fill.clipY0 = std::max(fill.clipY0, std::min({d[0].y, d[1].y, d[2].y, d[3].y}) >> 1);
+    fill.clipX1 = std::min(fill.clipX1, std::max({d[0].x, d[1].x, d[2].x, d[3].x}) >> 1);
+    fill.clipY1 = std::min(fill.clipY1, std::max({d[0].y, d[1].y, d[2].y, d[3].y}) >> 1);
+    if (fill.clipX0 >= fill.clipX1 || fill.clipY0 >= fill.clipY1)
+        return true;  // nothing visible
+    if (recorded_.empty()) {
+        recordedTop_ = fill.clipY0;
+        recordedBottom_ = fill.clipY1;
+        recordedArea_ = 0;
+    }
+    recordedTop_ = std::min(recordedTop_, fill.clipY0);
+    recordedBottom_ = std::max(recordedBottom_, fill.clipY1);
+    recordedArea_ += static_cast<int64_t>(fill.clipX1 - fill.clipX0) * (fill.clipY1 - fill.clipY0);
+    recorded_.push_back(fill);
     return true;
+}
+
+void SdlRenderer::setFillThreads(int threads) {
+    flushFills();
+    fillThreads_ = std::max(0, threads);
+    if (pool_ != nullptr && pool_->getThreads() != fillThreads_)
+        pool_.reset();
+}
+
+void SdlRenderer::fillBand(int top, int bottom) const {
+    const TriangleFiller::Surface surface{static_cast<uint32_t*>(target_->pixels),
+                                          target_->pitch / 4, target_->w, target_->h};
+    for (const RecordedFill& f : recorded_) {
+        const int y0 = std::max(f.clipY0, top);
+        const int y1 = std::min(f.clipY1, bottom);
+        if (y0 >= y1)
+            continue;
+        const TriangleFiller filler(surface, f.clipX0, y0, f.clipX1, y1);
+        filler.fill(f.texels, f.v[0], f.v[1], f.v[2], f.color, f.additive);
+        filler.fill(f.texels, f.v[0], f.v[2], f.v[3], f.color, f.additive);
+    }
+}
+
+void SdlRenderer::flushFills() const {
+    if (recorded_.empty())
+        return;
+    SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before every recorded quad
+    // A few small quads are not worth waking the workers for. Otherwise several bands a thread,
+    // taken as threads come free, so a thread the system holds back does not hold the frame.
+    constexpr int64_t kWorthSharing = 64 * 64 * 4;
+    constexpr int kBandsPerThread = 4;
+    constexpr int kLeastRows = 8;
+    const int rows = recordedBottom_ - recordedTop_;
+    int bands = 1;
+    if (fillThreads_ > 1 && recordedArea_ >= kWorthSharing)
+        bands = std::max(1, std::min(fillThreads_ * kBandsPerThread, rows / kLeastRows));
+    if (bands == 1) {
+        fillBand(recordedTop_, recordedBottom_);
+    } else {
+        if (pool_ == nullptr)
+            pool_ = std::make_unique<WorkerPool>(fillThreads_);
+        const int top = recordedTop_;
+        pool_->run(bands, [&](int band) {
+            fillBand(top + static_cast<int>(static_cast<int64_t>(rows) * band / bands),
+                     top + static_cast<int>(static_cast<int64_t>(rows) * (band + 1) / bands));
+        });
+    }
+    recorded_.clear();
 }
 
 bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w,
@@ -429,6 +509,7 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, in
 Color4B SdlRenderer::readPixel(int x, int y) const {
     if (target_ == nullptr || x < 0 || y < 0 || x >= target_->w || y >= target_->h)
         return Color4B{0, 0, 0, 0};
+    flushFills();
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target_->pixels) +
                                                       y * target_->pitch);
     Uint32 p = row[x];
@@ -438,6 +519,7 @@ Color4B SdlRenderer::readPixel(int x, int y) const {
 
 bool SdlRenderer::saveFrame(const std::string& path) {
     if (target_ != nullptr) {
+        flushFills();
         SDL_RenderFlush(renderer_);
         return IMG_SavePNG(target_, path.c_str()) == 0;
     }

@@ -3,10 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Renderer.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/graphics/Letterbox.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/graphics/TriangleFiller.h"
 
 struct SDL_Rect;
 struct SDL_Renderer;
@@ -58,6 +61,16 @@ public:
     // off, handed to SDL_RenderGeometry, and unscaled axis-aligned ones copied by the renderer
     // itself (SpanBlitter) or handed to SDL_RenderCopy: the same pixels, slower (tests compare).
     void setDirectFills(bool on) { directFills_ = on; }
+    // Off-screen, the quads the renderer fills itself are recorded and filled together when
+    // anything else must see the target (endFrame, readPixel, saveFrame, anything SDL or the
+    // span blitter draws, a texture in use changing or going), split into bands of rows over
+    // `threads` threads (this one included; default: the hardware's, at most 4). Every band
+    // takes the recorded quads in order, so each pixel gets the same pixels as filling each quad
+    // at once, which 0 does (no recording). Drawing into getSdlRenderer() directly during a frame
+    // must call flushFills() first.
+    void setFillThreads(int threads);
+    int getFillThreads() const { return fillThreads_; }
+    void flushFills() const;
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
     Color4B readPixel(int x, int y) const override;
@@ -95,6 +108,17 @@ private:
     bool copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w, int h,
                       int blendMode, Color4B color);
 
+    // A quad recorded for the filler (triangles 0 1 2 and 0 2 3), its clip cut to its own
+    // bounding pixels: the filler draws the same there.
+    struct RecordedFill {
+        TriangleFiller::Texels texels;
+        TriangleFiller::Vertex v[4];
+        Color4B color;
+        bool additive;
+        int clipX0, clipY0, clipX1, clipY1;
+    };
+    void fillBand(int top, int bottom) const;
+
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only
     Size design_;
@@ -110,6 +134,11 @@ private:
     FrameStats stats_;
     bool inOverlay_ = false;
     bool directFills_ = true;
+    int fillThreads_ = 1;
+    mutable std::vector<RecordedFill> recorded_;
+    mutable int64_t recordedArea_ = 0;  // the recorded quads' bounding pixels, summed
+    mutable int recordedTop_ = 0, recordedBottom_ = 0;
+    mutable std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace engine
