@@ -2,8 +2,10 @@
 // alpha, beside the same N drawn with plain SDL calls on the same renderer in the same run.
 // Counters: engine_fps, raw_fps, time_ratio_engine_over_raw (engine frame time / raw frame time:
 // below 1 is faster) and speedup_vs_raw (raw frame time / engine frame time: above 1 is faster).
-// Rotated sprites: the renderer's own triangle filler (the default off-screen), the same with
-// every other sprite additive and tinted, and the renderer handing them to SDL_RenderGeometry.
+// Rotated sprites: the renderer's own triangle filler (the default off-screen: recorded, then
+// filled in bands over the fill threads, counter fill_threads), the same filled as each quad comes
+// (fill threads 0, as before the bands), the same with every other sprite additive and tinted, and
+// the renderer handing them to SDL_RenderGeometry.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -56,7 +58,13 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-enum class Mode { AxisAligned, Rotated, RotatedMixedBlends, RotatedThroughSdlGeometry };
+enum class Mode {
+    AxisAligned,
+    Rotated,
+    RotatedFilledAtOnce,
+    RotatedMixedBlends,
+    RotatedThroughSdlGeometry
+};
 
 void run(benchmark::State& state, Mode mode) {
     const int n = static_cast<int>(state.range(0));
@@ -64,6 +72,9 @@ void run(benchmark::State& state, Mode mode) {
     Director::reset();
     auto renderer = SdlRenderer::createOffscreen(320, 480);
     renderer->setDirectFills(mode != Mode::RotatedThroughSdlGeometry);
+    if (mode == Mode::RotatedFilledAtOnce)
+        renderer->setFillThreads(0);
+    state.counters["fill_threads"] = renderer->getFillThreads();
     SDL_Renderer* sdl = renderer->getSdlRenderer();
     Texture2D* texture = Texture2D::createWithSurface(disc());
     texture->retain();
@@ -150,6 +161,9 @@ void BM_SpritesVsRenderCopy(benchmark::State& state) {
 void BM_RotatedSpritesVsRenderGeometry(benchmark::State& state) {
     run(state, Mode::Rotated);
 }
+void BM_RotatedSpritesFilledAtOnceVsRenderGeometry(benchmark::State& state) {
+    run(state, Mode::RotatedFilledAtOnce);
+}
 void BM_RotatedMixedBlendSpritesVsRenderGeometry(benchmark::State& state) {
     run(state, Mode::RotatedMixedBlends);
 }
@@ -162,6 +176,10 @@ void BM_RotatedSpritesThroughSdlGeometryVsRenderGeometry(benchmark::State& state
 BENCHMARK(BM_SpritesVsRenderCopy)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedSpritesVsRenderGeometry)
     ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedSpritesFilledAtOnceVsRenderGeometry)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TriangleFiller.h"
@@ -216,56 +217,60 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
         {"in a larger window", turned(-75, 3, 3, 300, 20), Size(480, 720), Rect(1, 1, 17, 9), X,
          additive, white},
     };
-    // Both widths of the filler's lanes (eight where the CPU has AVX2, four) give SDL's pixels.
+    // Both widths of the filler's lanes (eight where the CPU has AVX2, four) give SDL's pixels,
+    // filled as each quad comes (0) or recorded and filled in bands on one or four threads.
     for (const bool wide : {true, false})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.name << (wide ? "" : ", four lanes"));
-            TriangleFiller::allowWideLanes(wide);
-            const int w = static_cast<int>(c.output.width);
-            const int h = static_cast<int>(c.output.height);
-            auto filled = SdlRenderer::createOffscreen(w, h);
-            auto reference = SdlRenderer::createOffscreen(w, h);
-            reference->setDirectFills(false);
-            TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
-            if (c.source.size.width > 0)
-                quad.source = c.source;
-            quad.flipX = (c.flip & X) != 0;
-            quad.flipY = (c.flip & Y) != 0;
-            quad.blend = c.blend;
-            quad.color = c.color;
-            // Under it a translucent quad, so the blend meets varied colours and alphas.
-            TexturedQuad under = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
-            const AffineTransform underAt = turned(-40, 6, 6, 150, 250);
-            auto draw = [&](SdlRenderer& r, bool withQuad) {
-                r.setClearColor(Color4B{30, 80, 130, 255});
-                r.beginFrame();
-                r.drawQuad(underAt, under);
-                if (withQuad)
-                    r.drawQuad(c.transform, quad);
-                r.endFrame();
-            };
-            draw(*reference, true);
-            EXPECT_EQ(reference->getFrameStats().directFills, 0);
-            draw(*filled, false);
-            std::vector<Color4B> without;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    without.push_back(filled->readPixel(x, y));
-            draw(*filled, true);
-            EXPECT_EQ(filled->getFrameStats().geometries, 2);
-            EXPECT_EQ(filled->getFrameStats().directFills, 2);
+        for (const int threads : {0, 1, 4})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << (wide ? "" : ", four lanes") << ", "
+                                                << threads << " fill threads");
+                TriangleFiller::allowWideLanes(wide);
+                const int w = static_cast<int>(c.output.width);
+                const int h = static_cast<int>(c.output.height);
+                auto filled = SdlRenderer::createOffscreen(w, h);
+                filled->setFillThreads(threads);
+                auto reference = SdlRenderer::createOffscreen(w, h);
+                reference->setDirectFills(false);
+                TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+                if (c.source.size.width > 0)
+                    quad.source = c.source;
+                quad.flipX = (c.flip & X) != 0;
+                quad.flipY = (c.flip & Y) != 0;
+                quad.blend = c.blend;
+                quad.color = c.color;
+                // Under it a translucent quad, so the blend meets varied colours and alphas.
+                TexturedQuad under = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+                const AffineTransform underAt = turned(-40, 6, 6, 150, 250);
+                auto draw = [&](SdlRenderer& r, bool withQuad) {
+                    r.setClearColor(Color4B{30, 80, 130, 255});
+                    r.beginFrame();
+                    r.drawQuad(underAt, under);
+                    if (withQuad)
+                        r.drawQuad(c.transform, quad);
+                    r.endFrame();
+                };
+                draw(*reference, true);
+                EXPECT_EQ(reference->getFrameStats().directFills, 0);
+                draw(*filled, false);
+                std::vector<Color4B> without;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        without.push_back(filled->readPixel(x, y));
+                draw(*filled, true);
+                EXPECT_EQ(filled->getFrameStats().geometries, 2);
+                EXPECT_EQ(filled->getFrameStats().directFills, 2);
 
-            int differing = 0;
-            int drawn = 0;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const Color4B got = filled->readPixel(x, y);
-                    differing += got != reference->readPixel(x, y);
-                    drawn += got != without[static_cast<size_t>(y * w + x)];
-                }
-            EXPECT_EQ(differing, 0);
-            EXPECT_GT(drawn, 0);  // the quad is in view
-        }
+                int differing = 0;
+                int drawn = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const Color4B got = filled->readPixel(x, y);
+                        differing += got != reference->readPixel(x, y);
+                        drawn += got != without[static_cast<size_t>(y * w + x)];
+                    }
+                EXPECT_EQ(differing, 0);
+                EXPECT_GT(drawn, 0);  // the quad is in view
+            }
     TriangleFiller::allowWideLanes(true);
 }
 
@@ -311,6 +316,75 @@ TEST_F(EngineGraphicsRenderer, FilledQuadsKeepTheirPlaceBetweenSdlDraws) {
     EXPECT_TRUE(graphics_test::isRed(at(*renderer_, 2, 2)));
     EXPECT_EQ(at(*renderer_, 20, 10), Color4B(0, 255, 0, 255));  // over the copy before it
     EXPECT_EQ(at(*renderer_, 20, 20), Color4B(0, 0, 255, 255));  // under the fill after it
+}
+
+// Many overlapping turned sprites with copies, solid rectangles and SDL's own triangles between
+// them, and a texture changed and one deleted while quads that read them are recorded: in bands
+// on one or several threads, every pixel is what filling each quad at once gives.
+TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce) {
+    RefPtr<Texture2D> picture = patterned(19, 11);
+    auto frame = [&](int threads) {
+        auto r = SdlRenderer::createOffscreen(320, 480);
+        r->setFillThreads(threads);
+        const std::vector<uint32_t> red(64, 0xc0ff2020u), blue(64, 0xff2040ffu);
+        RefPtr<Texture2D> changing = Texture2D::createWithPixels(8, 8, red.data(), 8);
+        Texture2D* going = Texture2D::createWithPixels(8, 8, blue.data(), 8);
+        going->retain();
+        AutoreleasePool::getInstance().clear();  // `going` lives by its one reference now
+        unsigned seed = 7;
+        auto next = [&seed](float range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f * range;
+        };
+        r->setClearColor(Color4B{30, 80, 130, 255});
+        r->beginFrame();
+        for (int i = 0; i < 400; ++i) {
+            const AffineTransform at =
+                turned(next(360), 0.5f + next(3), 0.5f + next(3), next(320), next(480));
+            if (i % 37 == 5) {
+                r->drawSolidRect(AffineTransform::translation(next(300), next(460)), Size(40, 20),
+                                 Color4B{250, 250, 0, 140}, BlendFunc::Normal);
+            } else if (i % 41 == 7) {
+                r->drawSolidRect(at, Size(20, 12), Color4B{0, 250, 90, 200}, BlendFunc::Additive);
+            } else if (i % 29 == 3) {
+                r->drawQuad(AffineTransform::translation(next(300), next(460)),
+                            quadOf(picture.get(), Rect(0, 0, 19, 11)));
+            } else {
+                Texture2D* t = i % 5 == 0                       ? changing.get()
+                               : i % 7 == 0 && going != nullptr ? going
+                                                                : picture.get();
+                TexturedQuad q = quadOf(t, Rect(-9.5f, -5.5f, 19, 11));
+                q.blend = i % 3 == 0 ? BlendFunc::Additive : BlendFunc::Normal;
+                q.color = i % 4 == 0 ? Color4B{255, 180, 90, 200} : Color4B{255, 255, 255, 255};
+                r->drawQuad(at, q);
+            }
+            if (i == 150)
+                changing->initWithPixels(8, 8, blue.data(), 8);
+            if (i == 250) {
+                going->release();
+                going = nullptr;
+            }
+        }
+        r->endFrame();
+        std::vector<Color4B> pixels;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 320; ++x)
+                pixels.push_back(r->readPixel(x, y));
+        EXPECT_GT(r->getFrameStats().directFills, 300);
+        if (going != nullptr)
+            going->release();
+        return pixels;
+    };
+    const std::vector<Color4B> atOnce = frame(0);
+    for (const int threads : {1, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " fill threads");
+        const std::vector<Color4B> banded = frame(threads);
+        ASSERT_EQ(banded.size(), atOnce.size());
+        int differing = 0;
+        for (size_t i = 0; i < banded.size(); ++i)
+            differing += banded[i] != atOnce[i];
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(EngineGraphicsRenderer, RotatedQuadsKeepAdditiveBlendColourAndOpacity) {
