@@ -326,7 +326,8 @@ TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce)
     auto frame = [&](int threads) {
         auto r = SdlRenderer::createOffscreen(320, 480);
         r->setFillThreads(threads);
-        const std::vector<uint32_t> red(64, 0xc0ff2020u), blue(64, 0xff2040ffu);
+        const std::vector<uint32_t> red(64, 0xc0ff2020u), blue(64, 0xff2040ffu),
+            green(64, 0x9020ff40u);
         RefPtr<Texture2D> changing = Texture2D::createWithPixels(8, 8, red.data(), 8);
         Texture2D* going = Texture2D::createWithPixels(8, 8, blue.data(), 8);
         going->retain();
@@ -358,8 +359,12 @@ TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce)
                 q.color = i % 4 == 0 ? Color4B{255, 180, 90, 200} : Color4B{255, 255, 255, 255};
                 r->drawQuad(at, q);
             }
-            if (i == 150)
+            if (i == 150) {
+                // Twice: the allocator likely gives the second copy the memory of the pixels
+                // quad 150 was drawn with, so a quad still reading them after the change shows.
                 changing->initWithPixels(8, 8, blue.data(), 8);
+                changing->initWithPixels(8, 8, green.data(), 8);
+            }
             if (i == 250) {
                 going->release();
                 going = nullptr;
