@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,13 +93,28 @@ std::unique_ptr<GameServer> StartLocalServer(DesktopHost& host, const DesktopHos
 }
 #endif
 
+// An installed runner (<prefix>/bin) takes the assets installed beside it in
+// <prefix>/share/scallop-toss/assets; one in a build tree, the repository's.
+std::string DefaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "scallop-toss" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) {
+            return installed.string();
+        }
+    }
+    return ST_ASSETS_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Scallop Toss: flick scallops at sea otters."};
     DesktopHostOptions hostOptions;
     AddDesktopHostOptions(cli, hostOptions);
-    std::string assets = ST_ASSETS_DIR;
+    std::string assets = DefaultAssetsDir();
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and texts")
         ->check(CLI::ExistingDirectory)
         ->capture_default_str();
