@@ -148,7 +148,6 @@ void MD5Init(MD5Context* ctx) {
     ctx->state[2] = 0x98badcfe;
     ctx->state[3] = 0x10325476;
     ctx->bitCount = 0;
-    std::memset(ctx->buffer, 0, sizeof ctx->buffer);
 }
 
 void MD5Update(MD5Context* ctx, const void* data, size_t length) {
