@@ -5,15 +5,22 @@
 set(st_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(st_package_version 1.0.0)
 
-# Documentation every Debian package carries.
+# Documentation every Debian package carries, and the programs' manual pages.
 set(st_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 execute_process(COMMAND gzip -9 -n -c ${st_packaging}/changelog OUTPUT_FILE ${st_changelog})
+foreach(page server/scallop-server.1 game/scallop-toss.6)
+  get_filename_component(page_name ${page} NAME)
+  execute_process(COMMAND gzip -9 -n -c ${st_packaging}/${page}
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/${page_name}.gz)
+endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/scallop-server/scallop-server.conf\n")
 
 if(TARGET scallop-server)
   install(TARGETS scallop-server RUNTIME DESTINATION bin COMPONENT server)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/server/ DESTINATION share/scallop-server/files
+          COMPONENT server)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/scallop-server.1.gz DESTINATION share/man/man1
           COMPONENT server)
   install(FILES ${st_packaging}/server/scallop-server.conf DESTINATION /etc/scallop-server
           COMPONENT server)
@@ -28,6 +35,8 @@ if(TARGET scallop-toss)
   install(TARGETS scallop-toss RUNTIME DESTINATION games COMPONENT game)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION share/scallop-toss/assets
           COMPONENT game PATTERN README.md EXCLUDE)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/scallop-toss.6.gz DESTINATION share/man/man6
+          COMPONENT game)
   install(FILES ${st_packaging}/game/scallop-toss.desktop DESTINATION share/applications
           COMPONENT game)
   install(FILES ${st_packaging}/game/scallop-toss.png

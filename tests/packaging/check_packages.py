@@ -53,11 +53,13 @@ def check_contents(debs, work):
         "scallop-server": ["./usr/bin/scallop-server", "./etc/scallop-server/scallop-server.conf",
                            "./lib/systemd/system/scallop-server.service",
                            "./usr/share/scallop-server/files/ad_info/",
-                           "./usr/share/doc/scallop-server/copyright"],
+                           "./usr/share/doc/scallop-server/copyright",
+                           "./usr/share/man/man1/scallop-server.1.gz"],
         "scallop-toss": ["./usr/games/scallop-toss", "./usr/share/applications/scallop-toss.desktop",
                          "./usr/share/icons/hicolor/128x128/apps/scallop-toss.png",
                          "./usr/share/scallop-toss/assets/strings/en.txt",
-                         "./usr/share/doc/scallop-toss/copyright"],
+                         "./usr/share/doc/scallop-toss/copyright",
+                         "./usr/share/man/man6/scallop-toss.6.gz"],
     }
     for name, paths in expected.items():
         for path in paths:
