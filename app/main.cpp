@@ -135,6 +135,11 @@ int main(int argc, char** argv) {
                    "local: start a game server on loopback; none: use the --set or default hosts")
         ->check(CLI::IsMember({"local", "none"}))
         ->capture_default_str();
+    std::string rendererName;
+    cli.add_option("--renderer", rendererName,
+                   "gl: OpenGL ES (the window's context, or headless EGL off-screen); software: "
+                   "SDL's renderer (default: gl when a GL context can be made, else software)")
+        ->check(CLI::IsMember({"gl", "software"}));
     int width = 320;
     int height = 480;
     cli.add_option("--width", width, "Window width in points")->check(CLI::Range(64, 4096));
@@ -172,6 +177,11 @@ int main(int argc, char** argv) {
     options.offscreen = offscreen;
     options.frames = offscreen && frames == 0 ? 60 : frames;
     options.screenshotPath = screenshot;
+    if (rendererName == "gl") {
+        options.renderer = engine::RendererChoice::Gl;
+    } else if (rendererName == "software") {
+        options.renderer = engine::RendererChoice::Software;
+    }
 
     int code = 0;
     {

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/PlatformEntry.h"
 #include "shell/GameApp.h"
+#include "shell/HostTextInput.h"
 #include "shell/jni/JniHooks.h"
 
 namespace {
@@ -45,9 +46,14 @@ void InstallGameAppJniHooks() {
         return true;
     };
     hooks.exitDirector = [] { engine::Director::getInstance()->end(); };
-    // AppBase::RotateAd joins with the ad mediation manager; until then the host's request is
-    // answered by nothing.
-    hooks.rotateAd = nullptr;
+    hooks.rotateAd = [] {
+        if (GameApp* app = App().get()) {
+            app->RotateAd();
+        }
+    };
+    // The activity draws the text input of the edit boxes.
+    InstallHostTextInput();
+    hooks.textInputEnded = [](const std::optional<std::string>& text) { HostTextInputEnded(text); };
 }
 
 GameApp* JniGameApp() {
@@ -57,4 +63,5 @@ GameApp* JniGameApp() {
 void ResetJniGameAppForTests() {
     App().reset();
     engine::platform::reset();
+    UninstallHostTextInput();
 }

@@ -6,31 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/SpanBlitter.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TriangleFiller.h"
 
 namespace engine {
 
 namespace {
-
-struct Point {
-    float x, y;
-};
-
-// Local point -> world (design points, y up): x' = a x + c y + tx, y' = b x + d y + ty.
-Point toWorld(const AffineTransform& t, float x, float y) {
-    return Point{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
-}
-
-bool isAdditive(BlendFunc blend) {
-    return blend.src == BlendFunc::Additive.src && blend.dst == BlendFunc::Additive.dst;
-}
-
-// A transform without rotation or skew (scales may be negative: mirrored).
-bool isAxisAligned(const AffineTransform& t) {
-    float scale = std::fabs(t.a) + std::fabs(t.d);
-    return std::fabs(t.b) <= 1e-6f * scale && std::fabs(t.c) <= 1e-6f * scale;
-}
 
 // The pixels between two opposite corners, edges rounded to whole pixels. SDL's software
 // renderer truncates float rectangles: a width of 31.99998 would draw 31 pixels through the slow
@@ -44,7 +26,7 @@ SDL_FRect pixelRect(SDL_FPoint a, SDL_FPoint b) {
 }
 
 SDL_BlendMode sdlBlend(BlendFunc blend) {
-    return isAdditive(blend) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    return blend.isAdditive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
 }  // namespace
@@ -85,10 +67,68 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size desig
 }
 
 SdlRenderer::~SdlRenderer() {
-    Texture2D::forgetRenderer(renderer_);
+    // SDL frees the textures with the renderer.
+    Texture2D::forgetBackend(this);
     SDL_DestroyRenderer(renderer_);
     if (target_ != nullptr)
         SDL_FreeSurface(target_);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
+    TextureSlot& slot = picture.backendSlot();
+    if (slot.owner == this && slot.handle != 0 && slot.version == picture.getVersion()) {
+        auto* texture = reinterpret_cast<SDL_Texture*>(slot.handle);
+        const int filter = picture.isAntiAlias() ? 1 : 0;
+        if (slot.filter != filter) {
+            SDL_SetTextureScaleMode(texture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            slot.filter = filter;
+        }
+        return texture;
+    }
+    picture.releaseBackendSlot();
+    const uint32_t* pixels = picture.getPixels();
+    if (pixels == nullptr)
+        return nullptr;
+    const int width = picture.getPixelsWide();
+    const int height = picture.getPixelsHigh();
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                           picture.getPixelPitch() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr)
+        return nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_RendererInfo info;
+    const bool software =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    if (software) {
+        // SDL's software triangle filler maps texture coordinate 1 to the last texel (u * (w - 1))
+        // instead of the far edge (u * w). One transparent column and row more makes u = x / w
+        // land on texel x exactly, as on the other renderers; the copy path addresses pixels and
+        // never reaches the padding.
+        SDL_Surface* padded =
+            SDL_CreateRGBSurfaceWithFormat(0, width + 1, height + 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (padded != nullptr) {
+            SDL_FillRect(padded, nullptr, 0);
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(source, nullptr, padded, nullptr);
+            texture = SDL_CreateTextureFromSurface(renderer_, padded);
+            SDL_FreeSurface(padded);
+        }
+    } else {
+        texture = SDL_CreateTextureFromSurface(renderer_, source);
+    }
+    SDL_FreeSurface(source);
+    if (texture == nullptr)
+        return nullptr;
+    const int filter = picture.isAntiAlias() ? 1 : 0;
+    SDL_SetTextureScaleMode(texture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    slot = TextureSlot{this, 0, picture.getVersion(), reinterpret_cast<uintptr_t>(texture), filter};
+    return texture;
+}
+
+void SdlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
+    if (slot.handle != 0)
+        SDL_DestroyTexture(reinterpret_cast<SDL_Texture*>(slot.handle));
 }
 
 void SdlRenderer::updateOutputSize() {
@@ -148,21 +188,21 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
                                 BlendFunc blend) {
-    if (color.a == 0 && !isAdditive(blend))
+    if (color.a == 0 && !blend.isAdditive())
         return;
     const float s = letterbox_.scale;
-    auto toPixels = [&](Point p) {
+    auto toPixels = [&](Vec2 p) {
         return SDL_FPoint{letterbox_.offsetX + p.x * s,
                           letterbox_.offsetY + (design_.height - p.y) * s};
     };
-    SDL_FPoint p0 = toPixels(toWorld(t, 0, 0));
-    SDL_FPoint p1 = toPixels(toWorld(t, size.width, 0));
-    SDL_FPoint p2 = toPixels(toWorld(t, size.width, size.height));
-    SDL_FPoint p3 = toPixels(toWorld(t, 0, size.height));
+    SDL_FPoint p0 = toPixels(t.apply({0, 0}));
+    SDL_FPoint p1 = toPixels(t.apply({size.width, 0}));
+    SDL_FPoint p2 = toPixels(t.apply({size.width, size.height}));
+    SDL_FPoint p3 = toPixels(t.apply({0, size.height}));
     SDL_BlendMode mode =
-        color.a == 255 && !isAdditive(blend) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
+        color.a == 255 && !blend.isAdditive() ? SDL_BLENDMODE_NONE : sdlBlend(blend);
     ++stats_.fills;
-    if (isAxisAligned(t)) {
+    if (t.isAxisAligned()) {
         SDL_FRect rect = pixelRect(p0, p2);
         SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -183,12 +223,12 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         return;
     if (q.destination.size.width == 0 || q.destination.size.height == 0)
         return;
-    SDL_Texture* texture = q.texture->textureFor(renderer_);
+    SDL_Texture* texture = textureFor(*q.texture);
     if (texture == nullptr)
         return;
 
     const float s = letterbox_.scale;
-    auto toPixels = [&](Point p) {
+    auto toPixels = [&](Vec2 p) {
         return SDL_FPoint{letterbox_.offsetX + p.x * s,
                           letterbox_.offsetY + (design_.height - p.y) * s};
     };
@@ -197,11 +237,11 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     const float x1 = x0 + q.destination.size.width;
     const float y1 = y0 + q.destination.size.height;
 
-    const bool additive = isAdditive(q.blend);
-    if (isAxisAligned(t)) {
+    const bool additive = q.blend.isAdditive();
+    if (t.isAxisAligned()) {
         // Local top-left of the quad shows the source's top-left corner.
-        SDL_FPoint a = toPixels(toWorld(t, x0, y1));
-        SDL_FPoint b = toPixels(toWorld(t, x1, y0));
+        SDL_FPoint a = toPixels(t.apply({x0, y1}));
+        SDL_FPoint b = toPixels(t.apply({x1, y0}));
         SDL_FRect dst = pixelRect(a, b);
         int flip = SDL_FLIP_NONE;
         if ((a.x > b.x) != q.flipX)
@@ -214,7 +254,17 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
                      static_cast<int>(std::lround(q.source.size.height))};
         bool opaque =
             !additive && q.color.a == 255 && q.texture->isRegionOpaque(src.x, src.y, src.w, src.h);
-        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+        const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+        if (flip == SDL_FLIP_NONE &&
+            copyDirectly(*q.texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y),
+                         static_cast<int>(dst.w), static_cast<int>(dst.h), mode, q.color)) {
+            ++stats_.copies;
+            ++stats_.directCopies;
+            if (opaque)
+                ++stats_.opaqueCopies;
+            return;
+        }
+        SDL_SetTextureBlendMode(texture, mode);
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         ++stats_.copies;
@@ -263,10 +313,10 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         std::swap(v0, v1);
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     SDL_Vertex v[4] = {
-        {toPixels(toWorld(t, x0, y1)), c, {u0, v0}},
-        {toPixels(toWorld(t, x1, y1)), c, {u1, v0}},
-        {toPixels(toWorld(t, x1, y0)), c, {u1, v1}},
-        {toPixels(toWorld(t, x0, y0)), c, {u0, v1}},
+        {toPixels(t.apply({x0, y1})), c, {u0, v0}},
+        {toPixels(t.apply({x1, y1})), c, {u1, v0}},
+        {toPixels(t.apply({x1, y0})), c, {u1, v1}},
+        {toPixels(t.apply({x0, y0})), c, {u0, v1}},
     };
     ++stats_.geometries;
     if (fillDirectly(*q.texture, v, copyWide, copyHigh, additive)) {
@@ -284,13 +334,13 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
                                int copyHigh, bool additive) {
     if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_))
         return false;
-    SDL_Surface* source = picture.getSurface();
-    if (source == nullptr || SDL_MUSTLOCK(source) ||
-        source->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+    const uint32_t* source = picture.getPixels();
+    if (source == nullptr || target_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
+    const int sourceWide = picture.getPixelsWide();
+    const int sourceHigh = picture.getPixelsHigh();
     // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
-    if (copyWide != source->w + 1 || copyHigh != source->h + 1)
+    if (copyWide != sourceWide + 1 || copyHigh != sourceHigh + 1)
         return false;
     // The filler's integer maths is exact for vertices within 32768 pixels and pictures up to
     // 16384 texels; anything beyond (or not a number) is left to SDL.
@@ -309,8 +359,7 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     TriangleFiller filler(TriangleFiller::Surface{static_cast<uint32_t*>(target_->pixels),
                                                   target_->pitch / 4, target_->w, target_->h},
                           clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
-    TriangleFiller::Texels texels{static_cast<const uint32_t*>(source->pixels), source->pitch / 4,
-                                  source->w, source->h};
+    TriangleFiller::Texels texels{source, picture.getPixelPitch(), sourceWide, sourceHigh};
     TriangleFiller::Vertex d[4];
     for (int i = 0; i < 4; ++i)
         d[i] = TriangleFiller::vertexOf(v[i].position.x, v[i].position.y, v[i].tex_coord.x,
@@ -319,6 +368,61 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     const Color4B color{c.r, c.g, c.b, c.a};
     filler.fill(texels, d[0], d[1], d[2], color, additive);
     filler.fill(texels, d[0], d[2], d[3], color, additive);
+    return true;
+}
+
+bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w,
+                               int h, int blendMode, Color4B color) {
+    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_) ||
+        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    const uint32_t* source = picture.getPixels();
+    if (source == nullptr)
+        return false;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
+        src.x + src.w > picture.getPixelsWide() || src.y + src.h > picture.getPixelsHigh() ||
+        w <= 0 || h <= 0)
+        return false;
+    const bool scaled = w != src.w || h != src.h;
+    if (scaled && picture.isAntiAlias())
+        return false;  // SDL stretches linearly filtered pictures its own way
+    const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    SpanBlitter::Blend blend = SpanBlitter::Blend::None;
+    if (blendMode == SDL_BLENDMODE_ADD) {
+        blend = SpanBlitter::Blend::Additive;
+    } else if (blendMode == SDL_BLENDMODE_BLEND) {
+        blend = SpanBlitter::Blend::Normal;
+        // Unscaled and unmodulated, SDL blends with its x86 MMX code, which the blitter follows;
+        // elsewhere its C or NEON blend rounds otherwise: leave those to SDL.
+#if defined(__x86_64__) || defined(__i386__)
+        const bool sameBlend = scaled || modulated || SDL_HasMMX();
+#else
+        const bool sameBlend = scaled || modulated;
+#endif
+        if (!sameBlend)
+            return false;
+    } else if (blendMode != SDL_BLENDMODE_NONE) {
+        return false;
+    }
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
+    if (!SDL_IntersectRect(&clip, &design, &clip))
+        return true;  // nothing visible
+    // SDL clips a scaled blit by its own rounding: only wholly visible ones are ours.
+    if (scaled && (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h))
+        return false;
+    SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
+    SpanBlitter::Target out{static_cast<uint32_t*>(target_->pixels),
+                            target_->pitch / 4,
+                            clip.x,
+                            clip.y,
+                            clip.x + clip.w,
+                            clip.y + clip.h};
+    SpanBlitter::Source in{source, picture.getPixelPitch()};
+    if (scaled)
+        SpanBlitter::copyScaled(out, in, src.x, src.y, src.w, src.h, x, y, w, h, color, blend);
+    else
+        SpanBlitter::copy(out, in, src.x, src.y, src.w, src.h, x, y, color, blend);
     return true;
 }
 

@@ -6,9 +6,12 @@
 
 #include "engine/core/Renderer.h"
 #include "engine/graphics/Letterbox.h"
+#include "engine/graphics/Texture2D.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Window;
 
@@ -26,7 +29,7 @@ namespace engine {
 // engine's normal blend (src alpha, one minus src alpha) is SDL_BLENDMODE_BLEND and its additive
 // blend (one, one over premultiplied colour) is SDL_BLENDMODE_ADD (src alpha, one over straight
 // colour): the same result, and supported by every SDL backend including the software one.
-class SdlRenderer : public Renderer {
+class SdlRenderer : public Renderer, private TextureBackend {
 public:
     // A renderer for the window (accelerated when possible, else software). Null on failure.
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync,
@@ -46,45 +49,51 @@ public:
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     bool isOffscreen() const { return target_ != nullptr; }
     // Output pixel size and the design screen's place in it (current as of the last beginFrame).
-    int getOutputWidth() const { return outputWidth_; }
-    int getOutputHeight() const { return outputHeight_; }
+    int getOutputWidth() const override { return outputWidth_; }
+    int getOutputHeight() const override { return outputHeight_; }
     const Letterbox& getLetterbox() const { return letterbox_; }
 
     void setClearColor(Color4B color) { clearColor_ = color; }
     // Off-screen, rotated and skewed quads are filled by the renderer itself (the default) or, when
-    // off, handed to SDL_RenderGeometry: the same pixels, slower (tests compare the two).
+    // off, handed to SDL_RenderGeometry, and unscaled axis-aligned ones copied by the renderer
+    // itself (SpanBlitter) or handed to SDL_RenderCopy: the same pixels, slower (tests compare).
     void setDirectFills(bool on) { directFills_ = on; }
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
-    Color4B readPixel(int x, int y) const;
+    Color4B readPixel(int x, int y) const override;
     // Saves the last finished frame as PNG. Off-screen: any time after endFrame. Window mode: the
     // next frame is saved in its endFrame (before it is shown); returns true when requested.
-    bool saveFrame(const std::string& path);
+    bool saveFrame(const std::string& path) override;
 
-    // Drawn at the end of each frame above the scene (the edit box the keyboard is typing into).
-    void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
+    void setOverlay(std::function<void(Renderer&)> overlay) override {
+        overlay_ = std::move(overlay);
+    }
 
-    // What the last frame drew, by path (tests check that opaque sprites take the copy path).
-    struct FrameStats {
-        int copies = 0;
-        int opaqueCopies = 0;
-        int geometries = 0;   // rotated or skewed quads, drawn as two triangles
-        int directFills = 0;  // of those, filled into the off-screen target by the renderer itself
-        int fills = 0;
-    };
-    const FrameStats& getFrameStats() const { return stats_; }
+    // By path: copies, opaque copies, geometries, direct fills and copies, fills (tests check
+    // that opaque sprites take the copy path).
+    const FrameStats& getFrameStats() const override { return stats_; }
+
+    // This renderer's copy of the texture, made on first use and again after its pixels changed.
+    // The software renderer's copy has one transparent column and row more (see drawQuad).
+    SDL_Texture* textureFor(const Texture2D& texture);
 
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design);
+    void releaseTexture(const Texture2D& texture, const TextureSlot& slot) override;
     void updateOutputSize();
     // Off-screen: fills the quad's two triangles (0 1 2, 0 2 3) into the target as SDL's software
     // renderer would; false when it cannot (then SDL_RenderGeometry draws it).
     // `copyWide` x `copyHigh`: the size of the renderer's copy of the picture.
     bool fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
                       int copyHigh, bool additive);
+    // Off-screen: an unflipped copy of `src` to the output pixels (x, y, w, h) drawn into the
+    // target as SDL's surface blit would (scaled ones only when wholly visible); false when it
+    // cannot (then SDL draws it). `blendMode` is an SDL_BlendMode.
+    bool copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w, int h,
+                      int blendMode, Color4B color);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only

@@ -1,5 +1,6 @@
-// The save file's bytes against one written by an earlier build: a record saved with the same
-// key index must give the same file, and that file must read back into the same record.
+// The save file's bytes against files written by an earlier build: a record saved with the same
+// key index must give the same file, and a file of a build before the save counter must read
+// back into the same record and save as that build's successor saved it.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -16,11 +17,17 @@ namespace {
 using savedata_test::ReadWholeFile;
 using savedata_test::WriteWholeFile;
 
-// Written by the build of December 2026 from Fill() below, the key index drawn after
-// srand48(kSaveSeed).
-std::string OldFilePath() {
-    return std::string(std::getenv("ST_SOURCE_DIR")) + "/tests/savedata/data/saved_record.xml";
+std::string DataFile(const char* name) {
+    return std::string(std::getenv("ST_SOURCE_DIR")) + "/tests/savedata/data/" + name;
 }
+
+// Fill() below saved by a build without the save counter, the key index drawn after
+// srand48(kSaveSeed).
+const char kWithoutCounter[] = "saved_record.xml";
+// The same record saved on a first launch and again, by the build that added the counter.
+const char kFresh[] = "saved_record_counted.xml";
+// kWithoutCounter loaded and saved again by that build.
+const char kResaved[] = "saved_record_resaved.xml";
 
 constexpr long kSaveSeed = 20261224;
 
@@ -62,11 +69,11 @@ TEST_F(SavedataFileFormat, SavingGivesTheOldFileByteForByte) {
     Fill(record);
     srand48(kSaveSeed);
     record.Save();
-    EXPECT_EQ(ReadWholeFile(storePath()), ReadWholeFile(OldFilePath()));
+    EXPECT_EQ(ReadWholeFile(storePath()), ReadWholeFile(DataFile(kFresh)));
 }
 
-TEST_F(SavedataFileFormat, OldFileReadsBackAndSavesAgainUnchanged) {
-    const std::string old = ReadWholeFile(OldFilePath());
+TEST_F(SavedataFileFormat, FileWithoutCounterReadsBackAndSavesAsBefore) {
+    const std::string old = ReadWholeFile(DataFile(kWithoutCounter));
     ASSERT_FALSE(old.empty());
     WriteWholeFile(storePath(), old);
     dropStore();
@@ -95,7 +102,7 @@ TEST_F(SavedataFileFormat, OldFileReadsBackAndSavesAgainUnchanged) {
 
     srand48(kSaveSeed);
     loaded.Save();
-    EXPECT_EQ(ReadWholeFile(storePath()), old);
+    EXPECT_EQ(ReadWholeFile(storePath()), ReadWholeFile(DataFile(kResaved)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -229,11 +230,35 @@ TEST_F(ShellAppServices, WriteFileCreatesTheFolderAndReportsFailure) {
     EXPECT_FALSE(app.IsFileExist(folders_.cache() + "no/such/a.png"));
     // A file where the folder should be.
     EXPECT_FALSE(app.WriteFile(folder + "/a.png", "b.png", bytes.data(), bytes.size()));
-    // A full device: the short write is a failure, not a saved file.
+    // A device where the file should be is never replaced (nor written as a saved file).
     struct stat full {};
     if (::stat("/dev/full", &full) == 0) {
         EXPECT_FALSE(app.WriteFile("/dev", "full", bytes.data(), bytes.size()));
+        struct stat after {};
+        ASSERT_EQ(::stat("/dev/full", &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
     }
+}
+
+TEST_F(ShellAppServices, CachesPathFromTheHostIsAbsolute) {
+    AppBase& app = Launch();
+    const std::string cwd = std::filesystem::current_path().string();
+    const struct {
+        std::string given, expected;
+    } cases[] = {{"/data/caches", "/data/caches"},
+                 {"caches", cwd + "/caches"},
+                 {"./a/../caches/", cwd + "/caches/"},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        host_.cachesPath = c.given;
+        std::string path = "unchanged";
+        app.GetCachesPath(path);
+        EXPECT_EQ(path, c.expected) << c.given;
+    }
+    host_.missing.insert("GetCachesPath");
+    std::string path = "unchanged";
+    app.GetCachesPath(path);
+    EXPECT_EQ(path, "unchanged");
 }
 
 TEST_F(ShellAppServices, HostRulesForLanguageAdsAndLinks) {

@@ -21,9 +21,20 @@ public final class NativeDriver {
         GameRenderer.nativeTouchesCancel(null, null, null);
         b.append(" back=").append(GameRenderer.nativeKeyDown(4));
         b.append(" menu=").append(GameRenderer.nativeKeyDown(82));
+        ActivityBase.NativeCallTextInputEnd("\u30E9\u30C3\u30B3 \uD83E\uDDA6");
+        ActivityBase.NativeCallTextInputEnd(null);
         ActivityBase.NativeCallExit();
         return b.toString();
     }
 
     public static void load(String path) { System.load(path); }
+
+    // What the host's GL thread does when its surface is created: the renderer start entry, then
+    // a frame entry per frame.
+    public static void startRenderer(int width, int height, int frames) {
+        GameRenderer.nativeInit(width, height);
+        for (int i = 0; i < frames; ++i) {
+            GameRenderer.nativeRender();
+        }
+    }
 }
