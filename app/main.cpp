@@ -12,10 +12,12 @@
 
 #include "app/DesktopHost.h"
 #include "app/DesktopHostOptions.h"
+#include "app/RunnerOptions.h"
 #include "engine/core/Director.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/SdlMixerAudioBackend.h"
 #include "game/DeveloperStart.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
@@ -39,6 +41,17 @@ bool AskQuit() {
         return true;  // no dialog possible: the key itself was the answer
     }
     return chosen == 1;
+}
+
+// Opens the sound device now, so that a machine without one hears of it once, at the start.
+void OpenSound() {
+    auto* mixer =
+        dynamic_cast<engine::SdlMixerAudioBackend*>(&engine::AudioEngine::getInstance()->backend());
+    if (mixer != nullptr && mixer->isSilent()) {
+        std::fprintf(stderr, "scallop-toss: no sound device, sound is off\n");
+    } else if (mixer != nullptr && !mixer->isAvailable()) {
+        std::fprintf(stderr, "scallop-toss: sound is off (%s)\n", mixer->failure().c_str());
+    }
 }
 
 void InstallSound(DesktopHost& host) {
@@ -92,6 +105,23 @@ std::unique_ptr<GameServer> StartLocalServer(DesktopHost& host, const DesktopHos
 }
 #endif
 
+// Another game server: its game port as given, its HTTP files on the same host's usual port.
+void UseServer(DesktopHost& host, const DesktopHostOptions& options, const ServerAddress& address) {
+    const std::string name =
+        address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+    const std::pair<const char*, std::string> settings[] = {
+        {setting::kGameServerHost, address.host},
+        {setting::kGameServerPort, std::to_string(address.port)},
+        {setting::kAdInfoHost, name + ":10080"},
+        {setting::kAppInfoHost, name + ":10080"},
+    };
+    for (const auto& [key, value] : settings) {
+        if (options.settings.count(key) == 0) {
+            host.setSetting(key, value);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,22 +137,23 @@ int main(int argc, char** argv) {
                    "Run --frames frames off-screen, save the last one as PNG here, and exit");
     int frames = 0;
     cli.add_option("--frames", frames, "Frames to run (with --screenshot: default 60)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1, 100000000));
     std::string start = "launch";
     cli.add_option("--start", start, "First screen")
-        ->check(CLI::IsMember({"launch", "play"}))
+        ->check(OneOf({"launch", "play"}))
         ->capture_default_str();
     std::optional<long> seed;
     cli.add_option("--seed", seed, "Seed of the random generator (default: the time)");
     std::string serverMode = "local";
     cli.add_option("--server", serverMode,
-                   "local: start a game server on loopback; none: use the --set or default hosts")
-        ->check(CLI::IsMember({"local", "none"}))
+                   "Game server: local (one started on loopback) or HOST[:PORT] (port 10002 by "
+                   "default); --offline plays with none")
+        ->check(ServerAddressCheck())
         ->capture_default_str();
     int width = 320;
     int height = 480;
-    cli.add_option("--width", width, "Window width in points")->check(CLI::Range(64, 4096));
-    cli.add_option("--height", height, "Window height in points")->check(CLI::Range(64, 4096));
+    cli.add_option("--width", width, "Window width in points")->check(WholeNumberFrom(64, 4096));
+    cli.add_option("--height", height, "Window height in points")->check(WholeNumberFrom(64, 4096));
     CLI11_PARSE(cli, argc, argv);
 
     hostOptions.assetsDir = assets;
@@ -132,18 +163,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scallop-toss: %s\n", error.c_str());
         return 1;
     }
-    const bool offscreen = !screenshot.empty();
+    bool offscreen = !screenshot.empty();
+    if (!offscreen) {
+        const std::string driver = engine::probeVideoDriver();
+        if (!engine::isDisplayDriver(driver)) {
+            std::fprintf(stderr, "scallop-toss: no display (SDL video driver \"%s\")\n",
+                         driver.empty() ? "none" : driver.c_str());
+            return 1;
+        }
+    }
     if (!offscreen) {
         host.askQuit = AskQuit;
     }
     host.quit = [] { engine::Director::getInstance()->end(); };
     InstallSound(host);
+    if (!offscreen) {
+        OpenSound();
+    }
 #ifdef ST_WITH_SERVER
     std::unique_ptr<GameServer> server;
     if (serverMode == "local" && hostOptions.online) {
         server = StartLocalServer(host, hostOptions, assets);
     }
 #endif
+    if (serverMode != "local") {
+        UseServer(host, hostOptions, *ParseServerAddress(serverMode, nullptr));
+    }
     InstallHost(&host);
 
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopInput.h"
 #include "engine/platform/EditBox.h"
+#include "engine/services/QuietStderr.h"
 
 namespace engine {
 
@@ -44,6 +45,26 @@ void uninstallEditBoxOverlay() {
 }
 
 }  // namespace
+
+std::string probeVideoDriver() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    int result = 0;
+    if (chosen == nullptr || chosen[0] == '\0') {
+        QuietStderr quiet;
+        result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    } else {
+        result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (result != 0) {
+        return "";
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr ? driver : "";
+}
+
+bool isDisplayDriver(const std::string& driver) {
+    return !driver.empty() && driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
 
 int DesktopRunner::run() {
     return options_.offscreen ? runOffscreen() : runWindow();

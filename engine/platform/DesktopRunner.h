@@ -18,6 +18,13 @@ struct DesktopOptions {
     int offscreenHeight = 480;
 };
 
+// Starts SDL's video (kept for the run loop) and names the driver it chose: "x11", "wayland", ...
+// With no display SDL falls back to "offscreen" or "dummy", which show nothing (hasDisplay
+// false). Unless SDL_VIDEODRIVER names a driver, the drivers' own complaints while probing stay
+// off standard error. Empty when video cannot start at all.
+std::string probeVideoDriver();
+bool isDisplayDriver(const std::string& driver);
+
 // The desktop run loop: SDL video, a resizable window, 60 frames a second, SDL input through
 // DesktopInput, the edit box overlay, and the application's launch handler before the first frame.
 class DesktopRunner {
