@@ -21,14 +21,20 @@
 #include "game/DeveloperStart.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
+#include "shell/QuitQuestion.h"
 #ifdef ST_WITH_SERVER
 #include "server/GameServer.h"
 #endif
 
 namespace {
 
-// The quit question of the back key (Escape): a small dialog over the window.
+// The back key's quit question, drawn in the game window in the game's language; the system's
+// dialog only when the game's pictures are missing. A question that cannot be asked is not a yes:
+// the window's close button still ends the game.
 bool AskQuit() {
+    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); })) {
+        return false;  // the question quits by itself when answered yes
+    }
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
@@ -36,11 +42,8 @@ bool AskQuit() {
     const SDL_MessageBoxData box{
         SDL_MESSAGEBOX_INFORMATION, nullptr, "Scallop Toss", "Quit the game?",
         SDL_arraysize(buttons),     buttons, nullptr};
-    int chosen = 1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        return true;  // no dialog possible: the key itself was the answer
-    }
-    return chosen == 1;
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
 }
 
 // Opens the sound device now, so that a machine without one hears of it once, at the start.

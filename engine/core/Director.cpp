@@ -77,6 +77,9 @@ void Director::draw() {
     } else if (Scene* scene = getRunningScene()) {
         scene->visit(*renderer_, identity);
     }
+    if (modal_) {
+        modal_->visit(*renderer_, identity);
+    }
     renderer_->endFrame();
 }
 
@@ -108,6 +111,73 @@ Vec2 Director::convertToUI(const Vec2& glPoint) const {
 }
 
 // --- scenes -------------------------------------------------------------------------------
+
+Scene* Director::getInputScene() const {
+    return modal_ ? modal_.get() : getRunningScene();
+}
+
+void Director::openModal(Scene* overlay) {
+    if (overlay == nullptr || overlay == modal_.get()) {
+        return;
+    }
+    RefPtr<Scene> keep(overlay);
+    closeModal();
+    if (Scene* scene = getRunningScene()) {
+        cancelSceneTouches(scene);
+        freeze(scene);
+    }
+    modal_ = overlay;
+    overlay->onEnter();
+}
+
+void Director::closeModal() {
+    if (!modal_) {
+        return;
+    }
+    RefPtr<Scene> modal = std::move(modal_);
+    modal_ = nullptr;
+    for (auto& node : frozen_) {
+        if (node->isRunning()) {
+            node->resumeSchedulerAndActions();
+        }
+    }
+    frozen_.clear();
+    // Touches on the overlay end with it.
+    for (auto it = touches_.begin(); it != touches_.end(); ++it) {
+        if (it->second.sceneSerial == modal->getSerial()) {
+            it->second.sceneSerial = 0;
+        }
+    }
+    modal->onExit();
+    modal->cleanup();
+}
+
+void Director::freeze(Node* node) {
+    if (node->isRunning()) {
+        node->pauseSchedulerAndActions();
+        frozen_.emplace_back(node);
+    }
+    for (Node* child : node->getChildren()) {
+        freeze(child);
+    }
+}
+
+void Director::cancelSceneTouches(Scene* scene) {
+    std::vector<int> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (auto& [id, active] : touches_) {
+        if (active.sceneSerial == scene->getSerial()) {
+            ids.push_back(id);
+            const Vec2 p = active.touch->getLocationInView();
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+    }
+    if (!ids.empty()) {
+        handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+    }
+}
 
 Scene* Director::getRunningScene() const {
     return sceneStack_.empty() ? nullptr : sceneStack_.back();
@@ -173,6 +243,7 @@ void Director::finishTransition() {
 
 // The scene stack emptied (each scene exits), with the fade, queued scene changes and touches.
 void Director::dropAllScenes() {
+    closeModal();
     finishTransition();
     pendingOps_.clear();
     touches_.clear();
@@ -276,7 +347,7 @@ void Director::collectInputLayers(Node* node, bool touch, std::vector<Layer*>& o
 
 void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                                const float ys[]) {
-    Scene* scene = getRunningScene();
+    Scene* scene = getInputScene();
     const uint64_t serial = scene && isAcceptingTouches() && !ended_ ? scene->getSerial() : 0;
 
     // Update the touch objects first, so that every layer sees the same locations; a touch is
@@ -319,7 +390,7 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
     }
     deliverToLayers(scene, true, [&](Layer* layer) {
         // A handler may disable or remove a later layer: check again before each call.
-        if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
+        if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
             return;
         }
         switch (phase) {
@@ -340,7 +411,7 @@ void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], con
 }
 
 void Director::handleBackKey() {
-    Scene* scene = getRunningScene();
+    Scene* scene = getInputScene();
     if (!scene || !isAcceptingTouches() || ended_) {
         return;
     }

@@ -164,6 +164,10 @@ def message_items(cat):
     put("button_no", (500, 100, 96, 32), button(96, 32, GREY, "NO", 16), "right button 3 (type 3)")
     put("button_yes", (500, 136, 96, 32), button(96, 32, GREEN, "YES", 16), "left button 2 (type 3)")
     put("button_ok", (500, 172, 96, 32), button(96, 32, GREEN, "OK", 16), "centre button 6 (type 5)")
+    put("button_no_ja", (392, 100, 96, 32), button(96, 32, GREY, "いいえ", 15, ja=True),
+        "right button 3 of the quit question (Japanese)")
+    put("button_yes_ja", (392, 136, 96, 32), button(96, 32, GREEN, "はい", 15, ja=True),
+        "left button 2 of the quit question (Japanese)")
     return sheet
 
 

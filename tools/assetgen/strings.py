@@ -116,6 +116,9 @@ TEXTS = [
      "You already have 7 friends,\\nthe most you can add.", "フレンドは7人まで\\n登録できます。"),
     ("initAvatarNickname", None, "nickname placeholder (20 pt, box 164 x 30)",
      "Nickname", "ニックネーム"),
+    ("quitMessage", None, "the back key's quit question (16 pt, box 240 x 48)",
+     "Quit Scallop Toss?\\nA round in progress is lost.",
+     "ホタテトスを終了しますか？\\n途中のラウンドは失われます。"),
 ]
 
 
@@ -174,6 +177,7 @@ BOXES = {
     "avatarMessage7": (16, 280, 3, ("AB12CD34EF",)),
     "avatarMessage9": (16, 256, 3, ()),
     "initAvatarNickname": (20, 164, 1, ()),
+    "quitMessage": (16, 240, 2, ()),
     "ItemName0": (13, 120, 1, ()), "ItemName1": (13, 120, 1, ()), "ItemName2": (13, 120, 1, ()),
     "ItemName3": (13, 120, 1, ()), "ItemName4": (13, 120, 1, ()),
 }
