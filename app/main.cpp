@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
     files->setWritablePath(host.dataDir() + "/");
 
     engine::DesktopOptions options;
+    options.iconPath = assets + "/icon.png";
     options.windowWidth = width;
     options.windowHeight = height;
     options.offscreen = offscreen;

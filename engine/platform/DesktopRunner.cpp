@@ -1,6 +1,7 @@
 #include "engine/platform/DesktopRunner.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,15 @@ void installEditBoxOverlay(SdlRenderer& renderer, SDL_Window* window, const Desk
             SDL_StartTextInput();
         },
         [] { SDL_StopTextInput(); });
+}
+
+// F11, or Alt+Enter, as in most desktop games; not while an edit box takes the keys.
+bool isFullscreenToggle(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || EditBox::editing() != nullptr)
+        return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    return key == SDLK_F11 ||
+           ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0);
 }
 
 void uninstallEditBoxOverlay() {
@@ -116,6 +126,12 @@ int DesktopRunner::runWindow() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
+    if (!options_.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     // No vsync: some drivers refuse a vsync renderer; the loop paces itself.
     auto renderer =
         SdlRenderer::createForWindow(window, false, Director::getInstance()->getWinSize());
@@ -145,8 +161,14 @@ int DesktopRunner::runWindow() {
         int frame = 0;
         while (!input.isQuitRequested() && !director->isEnded()) {
             SDL_Event event;
-            while (SDL_PollEvent(&event))
+            while (SDL_PollEvent(&event)) {
+                if (isFullscreenToggle(event)) {
+                    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    continue;
+                }
                 input.handle(event);
+            }
             // In the background no frame runs; the window still needs its last picture.
             if (input.takeRepaint() && !director->isAnimating())
                 director->redraw();

@@ -8,6 +8,7 @@ class Application;
 
 struct DesktopOptions {
     std::string title = "Scallop Toss";
+    std::string iconPath;   // PNG of the window's icon; none when empty or unreadable
     int windowWidth = 320;  // window points; the design screen is letterboxed into any size
     int windowHeight = 480;
     // Off-screen: no window; `frames` frames of 1/60 s are stepped, then the screenshot is saved.
@@ -25,8 +26,9 @@ struct DesktopOptions {
 std::string probeVideoDriver();
 bool isDisplayDriver(const std::string& driver);
 
-// The desktop run loop: SDL video, a resizable window, 60 frames a second, SDL input through
-// DesktopInput, the edit box overlay, and the application's launch handler before the first frame.
+// The desktop run loop: SDL video, a resizable window with its title and icon, 60 frames a second,
+// SDL input through DesktopInput, F11 (or Alt+Enter) between window and fullscreen, the edit box
+// overlay, and the application's launch handler before the first frame.
 class DesktopRunner {
 public:
     DesktopRunner(Application& app, const DesktopOptions& options) : app_(app), options_(options) {}

@@ -28,6 +28,14 @@ def splash():
     return img
 
 
+def window_icon():
+    """The desktop window's icon: a scallop on a sea-blue tile."""
+    img = rounded(64, 64, 14, (40, 120, 200, 255), INK, 2)
+    shell = art.scallop(0, 48)
+    img.alpha_composite(shell, (8, 8))
+    return img
+
+
 def loading():
     img = blank(40, 10)
     letters = {"L": ["#  ", "#  ", "#  ", "#  ", "###"], "O": ["###", "# #", "# #", "# #", "###"],
@@ -395,6 +403,7 @@ def build(cat, out):
         cat.picture(name, img.width, img.height, use, check)
 
     save("Default.png", splash(), "splash, centred on the launch screen", "opaque")
+    save("icon.png", window_icon(), "the desktop window's icon")
     save("loading.png", loading(), "loading mark, drawn at scale 2 (80 x 20 points), nearest")
     for name, (img, use) in avatar_pictures().items():
         save(name, img, use)
