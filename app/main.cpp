@@ -6,23 +6,29 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/Autopilot.h"
 #include "app/DesktopHost.h"
 #include "app/DesktopHostOptions.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/Director.h"
+#include "engine/graphics/SdlRenderer.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SdlMixerAudioBackend.h"
 #include "game/DeveloperStart.h"
+#include "savedata/CSettings.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
 #ifdef ST_WITH_SERVER
+#include "server/AccountStore.h"
 #include "server/GameServer.h"
 #endif
 
@@ -125,6 +131,68 @@ void UseServer(DesktopHost& host, const DesktopHostOptions& options, const Serve
     }
 }
 
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir) {
+    Autopilot::Options options;
+    options.shotsDir = shotsDir;
+    options.saveFrame = [](const std::string& path) {
+        auto* renderer =
+            dynamic_cast<engine::SdlRenderer*>(engine::Director::getInstance()->getRenderer());
+        return renderer != nullptr && renderer->saveFrame(path);
+    };
+    options.report = [](const std::string& line) {
+        std::printf("scallop-toss: autopilot: %s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    return engine::RefPtr<Autopilot>(Autopilot::create(options));
+}
+
+int ReportAutopilot(const Autopilot& pilot, GameApp& app) {
+    if (!pilot.Succeeded()) {
+        std::fprintf(stderr, "scallop-toss: the autopilot session did not finish: %s\n",
+                     pilot.IsOver() ? pilot.GetFailure().c_str() : "the game ended first");
+        return 1;
+    }
+    const CSettings* record = app.GetSetting();
+    std::printf("scallop-toss: autopilot done: score %d, %zu screenshots%s%s\n", pilot.GetScore(),
+                pilot.GetShots().size(),
+                record && !record->avatarInfo.friendID.empty() ? ", friend ID " : "",
+                record ? record->avatarInfo.friendID.c_str() : "");
+    return 0;
+}
+
+#ifdef ST_WITH_SERVER
+// What the embedded server holds for the player after the session.
+void ReportServerScore(const std::string& database, GameApp& app) {
+    const CSettings* record = app.GetSetting();
+    if (record == nullptr || record->avatarInfo.friendID.empty()) {
+        std::printf("scallop-toss: the server has no account for this player yet\n");
+        return;
+    }
+    AccountStore store;
+    std::string error;
+    if (!store.Open(database, 1, &error)) {
+        return;
+    }
+    const auto profile = store.FindByFriendID(record->avatarInfo.friendID);
+    if (profile && profile->bestScore) {
+        std::printf("scallop-toss: the server has best score %d for %s\n", *profile->bestScore,
+                    profile->nickName.empty() ? record->avatarInfo.friendID.c_str()
+                                              : profile->nickName.c_str());
+    } else {
+        std::printf("scallop-toss: the server has no score for this player\n");
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +221,14 @@ int main(int argc, char** argv) {
                    "default); --offline plays with none")
         ->check(ServerAddressCheck())
         ->capture_default_str();
+    bool autopilot = false;
+    cli.add_flag("--autopilot", autopilot,
+                 "Play one session by itself (title, a round, result, back to the title) and save "
+                 "a screenshot of each screen; without a display it runs headless");
+    std::string shotsDir;
+    cli.add_option(
+        "--shots", shotsDir,
+        "Folder of the autopilot's screenshots (default: a new one in the cache folder)");
     int width = 320;
     int height = 480;
     cli.add_option("--width", width, "Window width in points")->check(WholeNumberFrom(64, 4096));
@@ -170,17 +246,35 @@ int main(int argc, char** argv) {
     if (!offscreen) {
         const std::string driver = engine::probeVideoDriver();
         if (!engine::isDisplayDriver(driver)) {
-            std::fprintf(stderr, "scallop-toss: no display (SDL video driver \"%s\")\n",
+            std::fprintf(stderr,
+                         "scallop-toss: no display (SDL video driver \"%s\"): playing an autopilot "
+                         "session headless\n",
                          driver.empty() ? "none" : driver.c_str());
-            return 1;
+            offscreen = true;
+            autopilot = true;
         }
     }
-    if (!offscreen) {
+    if (autopilot) {
+        if (shotsDir.empty()) {
+            shotsDir = host.cacheDir() + "/autopilot-" + TimeStamp();
+        }
+        shotsDir = std::filesystem::absolute(shotsDir).lexically_normal().string();
+        std::error_code made;
+        std::filesystem::create_directories(shotsDir, made);
+        if (made) {
+            std::fprintf(stderr, "scallop-toss: cannot make %s: %s\n", shotsDir.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
+        std::printf("scallop-toss: autopilot screenshots in %s\n", shotsDir.c_str());
+        std::fflush(stdout);
+    }
+    if (!offscreen || autopilot) {
         host.askQuit = AskQuit;
     }
     host.quit = [] { engine::Director::getInstance()->end(); };
     InstallSound(host);
-    if (!offscreen) {
+    if (!offscreen || autopilot) {
         OpenSound();
     }
 #ifdef ST_WITH_SERVER
@@ -203,8 +297,13 @@ int main(int argc, char** argv) {
     options.windowWidth = width;
     options.windowHeight = height;
     options.offscreen = offscreen;
-    options.frames = offscreen && frames == 0 ? 60 : frames;
+    options.frames = offscreen && frames == 0 && !autopilot ? 60 : frames;
     options.screenshotPath = screenshot;
+    options.offscreenWidth = width;
+    options.offscreenHeight = height;
+    if (autopilot) {
+        options.offscreenFrameSeconds = 1.0 / 240;  // four times a player's pace
+    }
 
     int code = 0;
     {
@@ -213,7 +312,19 @@ int main(int argc, char** argv) {
         if (start == "play") {
             game::StartPlaySceneOnFirstFrame();  // developer flag: straight into a round
         }
+        engine::RefPtr<Autopilot> pilot;
+        if (autopilot) {
+            pilot = StartAutopilot(shotsDir);
+        }
         code = app.run(options);
+        if (pilot) {
+            code = ReportAutopilot(*pilot, app);
+#ifdef ST_WITH_SERVER
+            if (server) {
+                ReportServerScore(host.dataDir() + "/server.sqlite3", app);
+            }
+#endif
+        }
         // Scenes go while the application they reach into still exists.
         engine::Director::getInstance()->end();
     }

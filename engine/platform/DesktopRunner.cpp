@@ -94,9 +94,16 @@ int DesktopRunner::runOffscreen() {
     if (!app_.launch()) {
         code = 1;
     } else {
-        const int frames = std::max(1, options_.frames);
-        for (int i = 0; i < frames && !director->isEnded(); ++i)
+        // Until the director ends: at most an hour of game time.
+        const int frames = options_.frames > 0 ? options_.frames : 60 * 60 * 60;
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        for (int i = 0; i < frames && !director->isEnded(); ++i) {
+            const Uint64 start = SDL_GetPerformanceCounter();
             director->step(1.0f / 60.0f);
+            const double spent = (SDL_GetPerformanceCounter() - start) / frequency;
+            if (spent < options_.offscreenFrameSeconds)
+                SDL_Delay(static_cast<Uint32>((options_.offscreenFrameSeconds - spent) * 1000.0));
+        }
         if (!options_.screenshotPath.empty() && !renderer->saveFrame(options_.screenshotPath)) {
             std::fprintf(stderr, "cannot save %s: %s\n", options_.screenshotPath.c_str(),
                          SDL_GetError());

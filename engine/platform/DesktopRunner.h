@@ -11,9 +11,13 @@ struct DesktopOptions {
     std::string iconPath;   // PNG of the window's icon; none when empty or unreadable
     int windowWidth = 320;  // window points; the design screen is letterboxed into any size
     int windowHeight = 480;
-    // Off-screen: no window; `frames` frames of 1/60 s are stepped, then the screenshot is saved.
+    // Off-screen: no window; `frames` frames of 1/60 s are stepped (0: until the director ends),
+    // then the screenshot is saved.
     bool offscreen = false;
-    int frames = 0;              // window mode: 0 runs until closed; off-screen: at least 1
+    int frames = 0;  // window mode: 0 runs until closed
+    // Off-screen: real seconds a frame takes at least (0: as fast as it goes). A session that
+    // talks to a server paces itself, so that game time does not run away from the network's.
+    double offscreenFrameSeconds = 0.0;
     std::string screenshotPath;  // saved after the last frame (window mode needs frames > 0)
     int offscreenWidth = 320;    // pixels of the off-screen target
     int offscreenHeight = 480;
