@@ -68,7 +68,7 @@ void TitleNodeLog::Init() {
 }
 
 void TitleNodeLog::AddNoGamesLine() {
-    std::string text = "No rounds played yet.";
+    std::string text = "No games with support yet.";
     if (AppBase* app = title::SharedApp()) {
         app->GetString("logNoGames", text);
     }

@@ -322,7 +322,7 @@ TEST_F(TitleLog, EmptyHistoryShowsTheHeadingAndANoRoundsLine) {
     const auto labels = Labels(page);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0], page->GetNoGamesLabel());
-    EXPECT_NE(labels[0]->getString().find("No rounds played yet."), std::string::npos);
+    EXPECT_NE(labels[0]->getString().find("No games with support yet."), std::string::npos);
 }
 
 TEST_F(TitleLog, NewestGameIsTheTopRowAndAtMostFourteenRows) {

@@ -1,0 +1,283 @@
+// The whole game as a player gets it, on the headless director with the off-screen renderer: a
+// first launch whose autopilot session plays a round against a game server, the title pages, the
+// options and how-to screens, a second launch that keeps everything, and an offline launch. Run
+// against the reference server and against the independent Python server. Screens are saved into
+// $ST_SCREENSHOT_DIR when set.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/Autopilot.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/services/UserDefault.h"
+#include "game/HowtoLayer.h"
+#include "game/OptionLayer.h"
+#include "net/CEncryptDataUtil.h"
+#include "net/SocketManager.h"
+#include "savedata/CSettings.h"
+#include "server/AccountStore.h"
+#include "shell/AppLog.h"
+#include "tests/e2e/IndependentServer.h"
+#include "tests/support/FontsAtExit.h"
+#include "tests/support/GameAppHarness.h"
+#include "tests/support/ReferenceServer.h"
+#include "title/TitleLayer.h"
+#include "title/TitleNodeLog.h"
+#include "title/TitleNodeTitle.h"
+#include "title/TitleScrollLayer.h"
+
+namespace {
+
+[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
+
+enum class ServerKind { Reference, Independent };
+
+// The game server a playthrough talks to, and what it knows of a player.
+class ServerUnderTest {
+public:
+    explicit ServerUnderTest(ServerKind kind) : kind_(kind) {
+        if (kind == ServerKind::Reference) {
+            reference_ = std::make_unique<ReferenceServer>();
+        } else {
+            independent_ = std::make_unique<IndependentServer>();
+        }
+    }
+    bool Started() const { return reference_ ? reference_->Started() : independent_->Started(); }
+    void Configure(RecordingHost& host) const {
+        host.settings["GameServerHost"] = "127.0.0.1";
+        host.settings["GameServerPort"] =
+            std::to_string(reference_ ? reference_->Port() : independent_->Port());
+        if (independent_) {
+            host.settings["NetScrambleTable"] = independent_->TableHex();
+        }
+    }
+    // The best score the server holds for the friend ID.
+    std::optional<int> BestScore(const std::string& friendID) const {
+        if (reference_) {
+            AccountStore store;
+            if (!store.Open(reference_->DatabasePath(), 1, nullptr)) {
+                return std::nullopt;
+            }
+            const auto profile = store.FindByFriendID(friendID);
+            return profile ? profile->bestScore : std::nullopt;
+        }
+        // {"accountID": ..., "friendID": "ID", "nickName": ..., "avatarType": n, "score": n, ...}
+        const std::string state = independent_->State();
+        const size_t at = state.find("\"friendID\": \"" + friendID + "\"");
+        const size_t score = state.find("\"score\": ", at);
+        if (at == std::string::npos || score == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::atoi(state.c_str() + score + 9);
+    }
+
+private:
+    ServerKind kind_;
+    std::unique_ptr<ReferenceServer> reference_;
+    std::unique_ptr<IndependentServer> independent_;
+};
+
+class E2ePlaythrough : public ::testing::TestWithParam<ServerKind>,
+                       protected testing_support::GameAppHarness {
+protected:
+    E2ePlaythrough() : server_(GetParam()) {
+        SetAppLogSink([](const std::string&) {});
+        testing_support::LoadEnglishStrings(host_, true);
+        server_.Configure(host_);
+        UseOffscreenRenderer();
+        if (const char* dir = std::getenv("ST_SCREENSHOT_DIR")) {
+            shotsDir_ = std::string(dir) + "/playthrough-" +
+                        (GetParam() == ServerKind::Reference ? "reference" : "independent");
+            std::filesystem::create_directories(shotsDir_);
+        }
+    }
+    ~E2ePlaythrough() override {
+        SetAppLogSink(nullptr);
+        CEncryptDataUtil::SetProcessTable(CEncryptDataUtil::BuiltInTable());
+    }
+
+    // A launch of the game as the platform makes it: the application object, its launch handler
+    // and the launch scene. A second call is the player starting the game again.
+    void Launch(bool online) {
+        if (app_) {
+            engine::Director::reset();
+            engine::Director::getInstance()->setRenderer(renderer_.get());
+            app_.reset();
+            engine::UserDefault::destroyInstance();
+            engine::TextureCache::destroyInstance();
+        }
+        host_.online = online;
+        app_ = std::make_unique<GameApp>();
+        app_->SetRandomSeed(7);
+        ASSERT_TRUE(app_->launch());
+    }
+    CSettings& Record() { return *app_->GetSetting(); }
+
+    // Frames of 1/60 s until pred() holds; while a request is out the network gets a millisecond
+    // of real time a frame, and the whole wait at most 30 s of it.
+    bool StepUntil(const std::function<bool()>& pred) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            director_.step();
+            SocketManager* sockets = app_ ? app_->GetSocketManager() : nullptr;
+            if (sockets != nullptr && !sockets->IsStateIdle()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    void Settle(float seconds = 1.0f) { director_.stepFor(seconds); }
+
+    // One autopilot session from the launch scene back to the title.
+    engine::RefPtr<Autopilot> Session(const std::string& name) {
+        Autopilot::Options options;
+        options.endDirector = false;
+        if (!shotsDir_.empty()) {
+            options.shotsDir = shotsDir_ + "/" + name;
+            std::filesystem::create_directories(options.shotsDir);
+        }
+        engine::SdlRenderer* renderer = renderer_.get();
+        options.saveFrame = [renderer](const std::string& path) {
+            return renderer->saveFrame(path);
+        };
+        engine::RefPtr<Autopilot> pilot(Autopilot::create(options));
+        EXPECT_TRUE(StepUntil([&] { return pilot->IsOver(); }));
+        EXPECT_TRUE(pilot->Succeeded()) << pilot->GetFailure();
+        return pilot;
+    }
+    void Shot(const std::string& name) {
+        director_.step();
+        if (!shotsDir_.empty()) {
+            renderer_->saveFrame(shotsDir_ + "/" + name + ".png");
+        }
+    }
+
+    TitleLayer* Title() const {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene ? dynamic_cast<TitleLayer*>(scene->getChildByTag(TitleLayer::kTag)) : nullptr;
+    }
+    template <class T>
+    static T* Find(engine::Node* node) {
+        if (auto* found = dynamic_cast<T*>(node)) {
+            return found;
+        }
+        for (engine::Node* child : node->getChildren()) {
+            if (T* found = Find<T>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static engine::Vec2 ScreenPoint(const engine::Node* node) {
+        return engine::Director::getInstance()->convertToUI(
+            node->getParent()->convertToWorldSpace(node->getPosition()));
+    }
+
+    // Round the ring of title pages with the right arrow, back to the title page; checks the play
+    // log on the way. Returns the pages seen.
+    int TourTitlePages(const std::string& prefix) {
+        TitleScrollLayer* scroller = Title()->GetScrollLayer();
+        TitleNodeBase* titlePage = scroller->GetCurrentPage();
+        int pages = 0;
+        do {
+            director_.tap(1, 304, 240);
+            Settle();
+            ++pages;
+            Shot(prefix + "-page-" + std::to_string(pages));
+            if (auto* log = dynamic_cast<TitleNodeLog*>(scroller->GetCurrentPage())) {
+                EXPECT_EQ(log->GetRowCount(),
+                          std::min<int>(Record().historyInfo.size(), TitleNodeLog::kMaxRows));
+            }
+        } while (scroller->GetCurrentPage() != titlePage && pages < 20);
+        return pages;
+    }
+
+    ServerUnderTest server_;
+    std::string shotsDir_;
+};
+
+TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
+    ASSERT_TRUE(server_.Started());
+
+    // First launch: a whole session against the server.
+    Launch(true);
+    engine::RefPtr<Autopilot> first = Session("first-launch");
+    const std::vector<std::string> expected = {"title",      "support", "play",       "result",
+                                               "experience", "bonus",   "title-again"};
+    if (!shotsDir_.empty()) {
+        ASSERT_EQ(first->GetShots().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NE(first->GetShots()[i].find(expected[i]), std::string::npos) << i;
+        }
+    }
+    EXPECT_GT(first->GetFlicks(), 0);
+    EXPECT_GT(first->GetScore(), 0) << "real flicks hit otters";
+    EXPECT_EQ(Record().playCount, 1);
+    EXPECT_EQ(Record().highScore, first->GetScore());
+    if (!Record().avatarInfo.accountID.empty()) {
+        ASSERT_TRUE(StepUntil([&] {
+            return server_.BestScore(Record().avatarInfo.friendID) == first->GetScore();
+        })) << "the score reaches the server";
+    }
+
+    // The title pages, then options (sound off) and how-to, from the title page.
+    ASSERT_NE(Title(), nullptr);
+    EXPECT_GE(TourTitlePages("first"), 2);
+    auto* titlePage = dynamic_cast<TitleNodeTitle*>(Title()->GetScrollLayer()->GetCurrentPage());
+    ASSERT_NE(titlePage, nullptr);
+    const engine::Vec2 options = ScreenPoint(titlePage->GetOptionsButton());
+    director_.tap(1, options.x, options.y);
+    Settle();
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(Find<OptionLayer>(running), nullptr);
+    director_.tap(1, 232, 124);  // sound
+    Shot("options");
+    EXPECT_FALSE(Record().settingSound);
+    director_.tap(1, 16, 16);  // the close corner
+    Settle();
+    ASSERT_NE(Title(), nullptr);
+    const engine::Vec2 howto = ScreenPoint(titlePage->GetHowtoButton());
+    director_.tap(1, howto.x, howto.y);
+    Settle();
+    ASSERT_NE(Find<HowtoLayer>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    Shot("howto");
+    director_.tap(1, 16, 16);
+    Settle();
+    ASSERT_NE(Title(), nullptr);
+
+    // Second launch: everything kept; a second round adds to it (no bonus at two rounds).
+    Launch(true);
+    EXPECT_EQ(Record().playCount, 1);
+    EXPECT_EQ(Record().highScore, first->GetScore());
+    EXPECT_FALSE(Record().settingSound) << "options are kept";
+    engine::RefPtr<Autopilot> second = Session("second-launch");
+    EXPECT_EQ(Record().playCount, 2);
+    EXPECT_EQ(Record().highScore, std::max(first->GetScore(), second->GetScore()));
+
+    // Offline: the game plays all the same; the record keeps growing.
+    Launch(false);
+    engine::RefPtr<Autopilot> offline = Session("offline");
+    EXPECT_EQ(Record().playCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, E2ePlaythrough,
+                         ::testing::Values(ServerKind::Reference, ServerKind::Independent),
+                         [](const auto& info) {
+                             return info.param == ServerKind::Reference ? "ReferenceServer"
+                                                                        : "IndependentServer";
+                         });
+
+}  // namespace
