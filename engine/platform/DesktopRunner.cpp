@@ -97,10 +97,13 @@ int DesktopRunner::runOffscreen() {
         // Until the director ends: at most an hour of game time.
         const int frames = options_.frames > 0 ? options_.frames : 60 * 60 * 60;
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const Uint64 begin = SDL_GetPerformanceCounter();
         for (int i = 0; i < frames && !director->isEnded(); ++i) {
             const Uint64 start = SDL_GetPerformanceCounter();
             director->step(1.0f / 60.0f);
             const double spent = (SDL_GetPerformanceCounter() - start) / frequency;
+            if (options_.onFrame)
+                options_.onFrame(FrameTiming{(start - begin) / frequency, spent});
             if (spent < options_.offscreenFrameSeconds)
                 SDL_Delay(static_cast<Uint32>((options_.offscreenFrameSeconds - spent) * 1000.0));
         }
@@ -165,8 +168,11 @@ int DesktopRunner::runWindow() {
     } else {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
+        const Uint64 begin = last;
+        double deadline = last / frequency;
         int frame = 0;
         while (!input.isQuitRequested() && !director->isEnded()) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
             SDL_Event event;
             while (SDL_PollEvent(&event)) {
                 if (isFullscreenToggle(event)) {
@@ -192,9 +198,19 @@ int DesktopRunner::runWindow() {
                 break;
             const double interval =
                 director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
-            double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < interval)
-                SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+            if (options_.onFrame)
+                options_.onFrame(
+                    FrameTiming{(frameStart - begin) / frequency,
+                                (SDL_GetPerformanceCounter() - frameStart) / frequency});
+            // Frames start on a fixed beat: the wait is counted to the next beat, not from the
+            // end of the work, so the millisecond sleeps do not add up. A frame late by more than
+            // a beat starts a new beat instead of rushing to catch up.
+            deadline += interval;
+            const double ahead = deadline - SDL_GetPerformanceCounter() / frequency;
+            if (ahead < -interval)
+                deadline = SDL_GetPerformanceCounter() / frequency;
+            else if (ahead > 0)
+                SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
         }
     }
     director->setRenderer(nullptr);

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace engine {
 
 class Application;
+
+// One frame of the desktop loop, for whoever measures it (the frame pacing benchmark).
+struct FrameTiming {
+    double start = 0.0;  // seconds since the loop began, when the frame's events were taken
+    double work = 0.0;   // seconds of input, step and drawing (the pause that paces it excluded)
+};
 
 struct DesktopOptions {
     std::string title = "Scallop Toss";
@@ -19,7 +26,9 @@ struct DesktopOptions {
     // talks to a server paces itself, so that game time does not run away from the network's.
     double offscreenFrameSeconds = 0.0;
     std::string screenshotPath;  // saved after the last frame (window mode needs frames > 0)
-    int offscreenWidth = 320;    // pixels of the off-screen target
+    // Told after every frame, in both modes.
+    std::function<void(const FrameTiming&)> onFrame;
+    int offscreenWidth = 320;  // pixels of the off-screen target
     int offscreenHeight = 480;
 };
 
