@@ -17,7 +17,7 @@
 #include "app/DesktopHostOptions.h"
 #include "app/RunnerOptions.h"
 #include "engine/core/Director.h"
-#include "engine/graphics/SdlRenderer.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
@@ -144,8 +144,7 @@ engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir) {
     Autopilot::Options options;
     options.shotsDir = shotsDir;
     options.saveFrame = [](const std::string& path) {
-        auto* renderer =
-            dynamic_cast<engine::SdlRenderer*>(engine::Director::getInstance()->getRenderer());
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
         return renderer != nullptr && renderer->saveFrame(path);
     };
     options.report = [](const std::string& line) {
@@ -229,6 +228,11 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--shots", shotsDir,
         "Folder of the autopilot's screenshots (default: a new one in the cache folder)");
+    std::string rendererName;
+    cli.add_option("--renderer", rendererName,
+                   "gl: OpenGL ES (the window's context, or headless EGL off-screen); software: "
+                   "SDL's renderer (default: gl when a GL context can be made, else software)")
+        ->check(OneOf({"gl", "software"}));
     int width = 320;
     int height = 480;
     cli.add_option("--width", width, "Window width in points")->check(WholeNumberFrom(64, 4096));
@@ -303,6 +307,11 @@ int main(int argc, char** argv) {
     options.offscreenHeight = height;
     if (autopilot) {
         options.offscreenFrameSeconds = 1.0 / 240;  // four times a player's pace
+    }
+    if (rendererName == "gl") {
+        options.renderer = engine::RendererChoice::Gl;
+    } else if (rendererName == "software") {
+        options.renderer = engine::RendererChoice::Software;
     }
 
     int code = 0;

@@ -86,7 +86,7 @@ void run(benchmark::State& state, Mode mode) {
     director->setRenderer(renderer.get());
     director->runWithScene(scene);
     director->step(1.0f / 60);  // textures made, caches warm
-    SDL_Texture* raw = texture->textureFor(sdl);
+    SDL_Texture* raw = renderer->textureFor(*texture);
     SDL_SetTextureBlendMode(raw, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(raw, 255, 255, 255);
     SDL_SetTextureAlphaMod(raw, 255);

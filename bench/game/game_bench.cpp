@@ -1,15 +1,22 @@
 // The play scene's worst frame: ten otters on the field, a laser throw's 21 scallops and a bomb's
 // 8 fragments in flight. The round is played there by touches (offline, no support), then single
-// frames are timed: the frame alone (headless: actions and the scene's update) and the frame
-// drawn by the off-screen renderer. Times are per frame.
+// frames are timed: the frame alone (headless: actions and the scene's update), the frame drawn
+// by the off-screen software renderer, and drawn by the GL renderer on a headless EGL context
+// (llvmpipe here; glFinish inside the timing), with its draw calls and quads per frame: the
+// batching at work. Times are per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <GLES2/gl2.h>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/GlRenderer.h"
+#include "engine/graphics/HeadlessGlContext.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "game/GameMainLayer.h"
 #include "savedata/CSettings.h"
@@ -135,17 +142,29 @@ private:
     GameMainLayer* layer_ = nullptr;
 };
 
+enum class Drawn { Headless, Software, Gl };
+
 // Times frames at the worst moment: each rebuild gives a few frames before the flight thins out.
-void RunWorstFrames(benchmark::State& state, bool render) {
+void RunWorstFrames(benchmark::State& state, Drawn drawn) {
     WorstFrame world;
-    std::unique_ptr<engine::SdlRenderer> renderer;
-    if (render) {
+    std::unique_ptr<engine::HeadlessGlContext> context;
+    std::unique_ptr<engine::Renderer> renderer;
+    if (drawn == Drawn::Software) {
         renderer = engine::SdlRenderer::createOffscreen(320, 480);
-        if (!renderer) {
-            state.SkipWithError("no off-screen renderer");
+    } else if (drawn == Drawn::Gl) {
+        std::string why;
+        context = engine::HeadlessGlContext::create(320, 480, &why);
+        if (!context) {
+            state.SkipWithError(why.c_str());
             return;
         }
+        renderer = engine::GlRenderer::create(320, 480);
     }
+    if (drawn != Drawn::Headless && !renderer) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    double drawCalls = 0, quads = 0;
     long seed = 1;
     int framesLeft = 0;
     int failures = 0;
@@ -166,25 +185,41 @@ void RunWorstFrames(benchmark::State& state, bool render) {
         frames += 1;
         const auto start = std::chrono::steady_clock::now();
         world.Step();
+        if (drawn == Drawn::Gl) {
+            glFinish();  // the frame is drawn, not only queued
+        }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (renderer) {
+            drawCalls += renderer->getFrameStats().drawCalls;
+            quads += renderer->getFrameStats().quads;
+        }
         world.SetRenderer(nullptr);
         --framesLeft;
     }
     state.counters["scallops_flying"] = flying / frames;
     state.counters["otters"] = otters / frames;
+    if (drawn == Drawn::Gl) {
+        state.counters["draw_calls"] = drawCalls / frames;
+        state.counters["quads"] = quads / frames;
+        state.counters["quads_per_call"] = drawCalls > 0 ? quads / drawCalls : 0;
+    }
 }
 
 void BM_PlayWorstFrameUpdate(benchmark::State& state) {
-    RunWorstFrames(state, false);
+    RunWorstFrames(state, Drawn::Headless);
 }
 void BM_PlayWorstFrameUpdateAndRender(benchmark::State& state) {
-    RunWorstFrames(state, true);
+    RunWorstFrames(state, Drawn::Software);
+}
+void BM_PlayWorstFrameUpdateAndRenderGl(benchmark::State& state) {
+    RunWorstFrames(state, Drawn::Gl);
 }
 
 }  // namespace
 
 BENCHMARK(BM_PlayWorstFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayWorstFrameUpdateAndRender)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWorstFrameUpdateAndRenderGl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "engine/core/Types.h"
 
 namespace engine {
@@ -38,6 +41,37 @@ public:
     // Output pixels per design point (the letterbox scale): labels render their text at it so that
     // it stays sharp in a large window.
     virtual float getPixelsPerPoint() const { return 1.0f; }
+
+    // The rest have empty defaults, for renderers that only record calls (tests).
+
+    // Drawn at the end of each frame above the scene (the edit box the keyboard is typing into).
+    virtual void setOverlay(std::function<void(Renderer&)> overlay) {}
+
+    // Output size in pixels, current as of the last beginFrame.
+    virtual int getOutputWidth() const { return 0; }
+    virtual int getOutputHeight() const { return 0; }
+    // The pixel at output (x, y) from the top left of the last finished frame (alpha 255);
+    // transparent black outside the output or where the backend cannot read back.
+    virtual Color4B readPixel(int x, int y) const { return Color4B{0, 0, 0, 0}; }
+    // Saves the last finished frame as PNG (a window renderer may save the next one instead).
+    virtual bool saveFrame(const std::string& path) { return false; }
+
+    // What the last frame drew. Each backend counts what it has: the SDL one its paths, the GL
+    // one its quads and draw calls.
+    struct FrameStats {
+        int copies = 0;        // SDL: axis-aligned quads through the copy path
+        int opaqueCopies = 0;  // SDL: of those, drawn with blending off
+        int geometries = 0;    // SDL: rotated or skewed quads, drawn as two triangles
+        int directFills = 0;   // SDL: of those, filled into the off-screen target directly
+        int fills = 0;         // solid rectangles
+        int quads = 0;         // GL: quads queued (textured and solid)
+        int drawCalls = 0;     // GL: glDrawElements issued
+        int uploads = 0;       // GL: textures uploaded
+    };
+    virtual const FrameStats& getFrameStats() const {
+        static const FrameStats none;
+        return none;
+    }
 };
 
 }  // namespace engine

@@ -85,10 +85,68 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size desig
 }
 
 SdlRenderer::~SdlRenderer() {
-    Texture2D::forgetRenderer(renderer_);
+    // SDL frees the textures with the renderer.
+    Texture2D::forgetBackend(this);
     SDL_DestroyRenderer(renderer_);
     if (target_ != nullptr)
         SDL_FreeSurface(target_);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
+    TextureSlot& slot = picture.backendSlot();
+    if (slot.owner == this && slot.handle != 0 && slot.version == picture.getVersion()) {
+        auto* texture = reinterpret_cast<SDL_Texture*>(slot.handle);
+        const int filter = picture.isAntiAlias() ? 1 : 0;
+        if (slot.filter != filter) {
+            SDL_SetTextureScaleMode(texture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            slot.filter = filter;
+        }
+        return texture;
+    }
+    picture.releaseBackendSlot();
+    const uint32_t* pixels = picture.getPixels();
+    if (pixels == nullptr)
+        return nullptr;
+    const int width = picture.getPixelsWide();
+    const int height = picture.getPixelsHigh();
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                           picture.getPixelPitch() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr)
+        return nullptr;
+    SDL_Texture* texture = nullptr;
+    SDL_RendererInfo info;
+    const bool software =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
+    if (software) {
+        // SDL's software triangle filler maps texture coordinate 1 to the last texel (u * (w - 1))
+        // instead of the far edge (u * w). One transparent column and row more makes u = x / w
+        // land on texel x exactly, as on the other renderers; the copy path addresses pixels and
+        // never reaches the padding.
+        SDL_Surface* padded =
+            SDL_CreateRGBSurfaceWithFormat(0, width + 1, height + 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (padded != nullptr) {
+            SDL_FillRect(padded, nullptr, 0);
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(source, nullptr, padded, nullptr);
+            texture = SDL_CreateTextureFromSurface(renderer_, padded);
+            SDL_FreeSurface(padded);
+        }
+    } else {
+        texture = SDL_CreateTextureFromSurface(renderer_, source);
+    }
+    SDL_FreeSurface(source);
+    if (texture == nullptr)
+        return nullptr;
+    const int filter = picture.isAntiAlias() ? 1 : 0;
+    SDL_SetTextureScaleMode(texture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    slot = TextureSlot{this, 0, picture.getVersion(), reinterpret_cast<uintptr_t>(texture), filter};
+    return texture;
+}
+
+void SdlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
+    if (slot.handle != 0)
+        SDL_DestroyTexture(reinterpret_cast<SDL_Texture*>(slot.handle));
 }
 
 void SdlRenderer::updateOutputSize() {
@@ -183,7 +241,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         return;
     if (q.destination.size.width == 0 || q.destination.size.height == 0)
         return;
-    SDL_Texture* texture = q.texture->textureFor(renderer_);
+    SDL_Texture* texture = textureFor(*q.texture);
     if (texture == nullptr)
         return;
 
@@ -284,13 +342,13 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
                                int copyHigh, bool additive) {
     if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_))
         return false;
-    SDL_Surface* source = picture.getSurface();
-    if (source == nullptr || SDL_MUSTLOCK(source) ||
-        source->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+    const uint32_t* source = picture.getPixels();
+    if (source == nullptr || target_->format->format != SDL_PIXELFORMAT_ARGB8888)
         return false;
+    const int sourceWide = picture.getPixelsWide();
+    const int sourceHigh = picture.getPixelsHigh();
     // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
-    if (copyWide != source->w + 1 || copyHigh != source->h + 1)
+    if (copyWide != sourceWide + 1 || copyHigh != sourceHigh + 1)
         return false;
     // The filler's integer maths is exact for vertices within 32768 pixels and pictures up to
     // 16384 texels; anything beyond (or not a number) is left to SDL.
@@ -309,8 +367,7 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     TriangleFiller filler(TriangleFiller::Surface{static_cast<uint32_t*>(target_->pixels),
                                                   target_->pitch / 4, target_->w, target_->h},
                           clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
-    TriangleFiller::Texels texels{static_cast<const uint32_t*>(source->pixels), source->pitch / 4,
-                                  source->w, source->h};
+    TriangleFiller::Texels texels{source, picture.getPixelPitch(), sourceWide, sourceHigh};
     TriangleFiller::Vertex d[4];
     for (int i = 0; i < 4; ++i)
         d[i] = TriangleFiller::vertexOf(v[i].position.x, v[i].position.y, v[i].tex_coord.x,

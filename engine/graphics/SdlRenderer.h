@@ -6,9 +6,11 @@
 
 #include "engine/core/Renderer.h"
 #include "engine/graphics/Letterbox.h"
+#include "engine/graphics/Texture2D.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Window;
 
@@ -26,7 +28,7 @@ namespace engine {
 // engine's normal blend (src alpha, one minus src alpha) is SDL_BLENDMODE_BLEND and its additive
 // blend (one, one over premultiplied colour) is SDL_BLENDMODE_ADD (src alpha, one over straight
 // colour): the same result, and supported by every SDL backend including the software one.
-class SdlRenderer : public Renderer {
+class SdlRenderer : public Renderer, private TextureBackend {
 public:
     // A renderer for the window (accelerated when possible, else software). Null on failure.
     static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync,
@@ -46,8 +48,8 @@ public:
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     bool isOffscreen() const { return target_ != nullptr; }
     // Output pixel size and the design screen's place in it (current as of the last beginFrame).
-    int getOutputWidth() const { return outputWidth_; }
-    int getOutputHeight() const { return outputHeight_; }
+    int getOutputWidth() const override { return outputWidth_; }
+    int getOutputHeight() const override { return outputHeight_; }
     const Letterbox& getLetterbox() const { return letterbox_; }
 
     void setClearColor(Color4B color) { clearColor_ = color; }
@@ -56,29 +58,29 @@ public:
     void setDirectFills(bool on) { directFills_ = on; }
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
-    Color4B readPixel(int x, int y) const;
+    Color4B readPixel(int x, int y) const override;
     // Saves the last finished frame as PNG. Off-screen: any time after endFrame. Window mode: the
     // next frame is saved in its endFrame (before it is shown); returns true when requested.
-    bool saveFrame(const std::string& path);
+    bool saveFrame(const std::string& path) override;
 
-    // Drawn at the end of each frame above the scene (the edit box the keyboard is typing into).
-    void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
+    void setOverlay(std::function<void(Renderer&)> overlay) override {
+        overlay_ = std::move(overlay);
+    }
 
-    // What the last frame drew, by path (tests check that opaque sprites take the copy path).
-    struct FrameStats {
-        int copies = 0;
-        int opaqueCopies = 0;
-        int geometries = 0;   // rotated or skewed quads, drawn as two triangles
-        int directFills = 0;  // of those, filled into the off-screen target by the renderer itself
-        int fills = 0;
-    };
-    const FrameStats& getFrameStats() const { return stats_; }
+    // By path: copies, opaque copies, geometries, direct fills, fills (tests check that opaque
+    // sprites take the copy path).
+    const FrameStats& getFrameStats() const override { return stats_; }
+
+    // This renderer's copy of the texture, made on first use and again after its pixels changed.
+    // The software renderer's copy has one transparent column and row more (see drawQuad).
+    SDL_Texture* textureFor(const Texture2D& texture);
 
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
 private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design);
+    void releaseTexture(const Texture2D& texture, const TextureSlot& slot) override;
     void updateOutputSize();
     // Off-screen: fills the quad's two triangles (0 1 2, 0 2 3) into the target as SDL's software
     // renderer would; false when it cannot (then SDL_RenderGeometry draws it).

@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 
-// Live textures, so that a renderer going away can make them drop their copies (SDL frees the
-// SDL_Texture objects with the renderer; our pointers would dangle). Engine thread only.
+// Live textures, so that a renderer going away can make them drop their copies (SDL frees its
+// textures with the renderer, a lost GL context its names: the handles would dangle). Engine
+// thread only.
 std::unordered_set<const Texture2D*>& liveTextures() {
     static std::unordered_set<const Texture2D*> set;
     return set;
@@ -27,7 +28,7 @@ Texture2D::Texture2D() {
 
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
-    releaseRendererTexture();
+    releaseBackendSlot();
     if (surface_ != nullptr)
         SDL_FreeSurface(surface_);
 }
@@ -50,6 +51,30 @@ Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
     }
     texture->autorelease();
     return texture;
+}
+
+Texture2D* Texture2D::createWithPixels(int width, int height, const uint32_t* argb, int pitch) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithPixels(width, height, argb, pitch)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+bool Texture2D::initWithPixels(int width, int height, const uint32_t* argb, int pitch) {
+    if (width <= 0 || height <= 0 || argb == nullptr || pitch < width)
+        return false;
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (copy == nullptr)
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(
+            argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
+            reinterpret_cast<uint32_t*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch));
+    return initWithSurface(copy);
 }
 
 bool Texture2D::initWithData(const std::string& bytes) {
@@ -76,10 +101,11 @@ bool Texture2D::initWithSurface(SDL_Surface* surface) {
         SDL_FreeSurface(converted);
         return false;
     }
-    releaseRendererTexture();
+    releaseBackendSlot();
     if (surface_ != nullptr)
         SDL_FreeSurface(surface_);
     surface_ = converted;
+    ++version_;
     width_ = converted->w;
     height_ = converted->h;
 
@@ -132,17 +158,10 @@ Size Texture2D::getContentSizeInPixels() const {
 
 void Texture2D::setAliasTexParameters() {
     antiAlias_ = false;
-    applyScaleMode();
 }
 
 void Texture2D::setAntiAliasTexParameters() {
     antiAlias_ = true;
-    applyScaleMode();
-}
-
-void Texture2D::applyScaleMode() const {
-    if (gpu_ != nullptr)
-        SDL_SetTextureScaleMode(gpu_, antiAlias_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {
@@ -155,50 +174,25 @@ Color4B Texture2D::getPixel(int x, int y) const {
                    static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
 }
 
-SDL_Texture* Texture2D::textureFor(SDL_Renderer* renderer) const {
-    if (surface_ == nullptr || renderer == nullptr)
-        return nullptr;
-    if (gpu_ != nullptr && gpuOwner_ == renderer)
-        return gpu_;
-    releaseRendererTexture();
-    SDL_RendererInfo info;
-    const bool software =
-        SDL_GetRendererInfo(renderer, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
-    if (software) {
-        // SDL's software triangle filler maps texture coordinate 1 to the last texel (u * (w - 1))
-        // instead of the far edge (u * w). One transparent column and row more makes u = x / w
-        // land on texel x exactly, as on the other renderers; the copy path addresses pixels and
-        // never reaches the padding.
-        SDL_Surface* padded = SDL_CreateRGBSurfaceWithFormat(0, width_ + 1, height_ + 1, 32,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-        if (padded == nullptr)
-            return nullptr;
-        SDL_FillRect(padded, nullptr, 0);
-        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(surface_, nullptr, padded, nullptr);
-        gpu_ = SDL_CreateTextureFromSurface(renderer, padded);
-        SDL_FreeSurface(padded);
-    } else {
-        gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    }
-    if (gpu_ == nullptr)
-        return nullptr;
-    gpuOwner_ = renderer;
-    applyScaleMode();
-    return gpu_;
+const uint32_t* Texture2D::getPixels() const {
+    return surface_ == nullptr ? nullptr : static_cast<const uint32_t*>(surface_->pixels);
 }
 
-void Texture2D::releaseRendererTexture() const {
-    if (gpu_ != nullptr)
-        SDL_DestroyTexture(gpu_);
-    gpu_ = nullptr;
-    gpuOwner_ = nullptr;
+int Texture2D::getPixelPitch() const {
+    return surface_ == nullptr ? 0 : surface_->pitch / 4;
 }
 
-void Texture2D::forgetRenderer(SDL_Renderer* renderer) {
+void Texture2D::releaseBackendSlot() const {
+    TextureSlot slot = slot_;
+    slot_ = TextureSlot{};
+    if (slot.owner != nullptr)
+        slot.owner->releaseTexture(*this, slot);
+}
+
+void Texture2D::forgetBackend(const TextureBackend* backend) {
     for (const Texture2D* texture : liveTextures()) {
-        if (texture->gpuOwner_ == renderer)
-            texture->releaseRendererTexture();
+        if (texture->slot_.owner == backend)
+            texture->slot_ = TextureSlot{};
     }
 }
 

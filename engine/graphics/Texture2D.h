@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -8,10 +9,35 @@
 #include "engine/core/Types.h"
 
 struct SDL_Surface;
-struct SDL_Texture;
-struct SDL_Renderer;
 
 namespace engine {
+
+class Texture2D;
+
+class TextureBackend;
+
+// The one renderer-side copy a texture has. Only the renderer that owns it reads or writes it:
+// `generation` is the owner's context generation the handle belongs to, `version` the texture's
+// version that was uploaded, `filter` the sampling last set on it.
+struct TextureSlot {
+    TextureBackend* owner = nullptr;
+    uint64_t generation = 0;
+    uint64_t version = 0;
+    uintptr_t handle = 0;
+    int filter = -1;
+};
+
+// A renderer that keeps its own copy of textures (an SDL texture, a GL name) implements this, as
+// SDL keeps driver data per texture: the texture tells it when the copy must go.
+class TextureBackend {
+public:
+    // The texture is going away or its pixels changed: free the copy the slot names (if it belongs
+    // to the backend's live context). Called on the engine thread; may flush work that uses it.
+    virtual void releaseTexture(const Texture2D& texture, const TextureSlot& slot) = 0;
+
+protected:
+    ~TextureBackend() = default;
+};
 
 // A decoded picture. The pixels stay in memory (ARGB8888, straight alpha) so that the GPU copy can
 // be made for whichever renderer draws it and made again after a renderer is lost; sizes and pixels
@@ -23,11 +49,15 @@ public:
     static Texture2D* createWithData(const std::string& bytes);
     // Takes ownership of the surface (any format; converted). Null for a null surface.
     static Texture2D* createWithSurface(SDL_Surface* surface);
+    // Copies `width` x `height` ARGB8888 pixels (straight alpha, rows top down, `pitch` pixels
+    // apart). Null for an empty size.
+    static Texture2D* createWithPixels(int width, int height, const uint32_t* argb, int pitch);
 
     ~Texture2D() override;
 
     bool initWithData(const std::string& bytes);
     bool initWithSurface(SDL_Surface* surface);
+    bool initWithPixels(int width, int height, const uint32_t* argb, int pitch);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -54,30 +84,34 @@ public:
 
     // Pixel (x, y) from the top left, for tests and hit checks; transparent black outside.
     Color4B getPixel(int x, int y) const;
-    SDL_Surface* getSurface() const { return surface_; }
+    // The decoded pixels (ARGB8888, straight alpha, rows top down, getPixelPitch() pixels apart),
+    // kept for uploads; null before a successful init.
+    const uint32_t* getPixels() const;
+    int getPixelPitch() const;
 
-    // The renderer-side copy for `renderer`, made on first use. A texture keeps one copy: drawing
-    // through another renderer replaces it.
-    SDL_Texture* textureFor(SDL_Renderer* renderer) const;
-    // Drops the renderer-side copy (made again on the next draw).
-    void releaseRendererTexture() const;
-    // Every texture forgets its copies for a renderer that is about to be destroyed.
-    static void forgetRenderer(SDL_Renderer* renderer);
+    // Bumped by every successful init: a renderer whose copy has an older version uploads again.
+    uint64_t getVersion() const { return version_; }
+
+    // The renderer-side copy. A texture keeps one: drawing through another renderer replaces it.
+    TextureSlot& backendSlot() const { return slot_; }
+    // Asks the owner to free the copy, then empties the slot (made again on the next draw).
+    void releaseBackendSlot() const;
+    // Every texture forgets its copy for a backend that goes away, without asking it to free
+    // anything (its context may be gone already).
+    static void forgetBackend(const TextureBackend* backend);
 
 protected:
     Texture2D();
 
 private:
-    void applyScaleMode() const;
-
     SDL_Surface* surface_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;
     bool antiAlias_ = true;
     std::string path_;
-    mutable SDL_Renderer* gpuOwner_ = nullptr;
-    mutable SDL_Texture* gpu_ = nullptr;
+    uint64_t version_ = 0;
+    mutable TextureSlot slot_;
     mutable std::map<std::array<int, 4>, bool> regionOpaque_;
 };
 

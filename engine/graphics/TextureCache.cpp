@@ -98,7 +98,7 @@ void TextureCache::removeAllTextures() {
 void TextureCache::reloadAllTextures() {
     for (auto& entry : textures_) {
         Texture2D* texture = entry.second;
-        texture->releaseRendererTexture();
+        texture->releaseBackendSlot();
         if (texture->getPath().empty())
             continue;
         std::string bytes = FileUtils::getInstance()->getFileData(texture->getPath());

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/GlRenderer.h"
+#include "engine/graphics/HeadlessGlContext.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopInput.h"
@@ -17,7 +21,7 @@ namespace engine {
 
 namespace {
 
-void installEditBoxOverlay(SdlRenderer& renderer, SDL_Window* window, const DesktopInput* input) {
+void installEditBoxOverlay(Renderer& renderer, SDL_Window* window, const DesktopInput* input) {
     renderer.setOverlay([](Renderer& r) { EditBox::drawEditingOverlay(r); });
     EditBox::setOverlayInstalled(true);
     if (window == nullptr)
@@ -54,6 +58,23 @@ void uninstallEditBoxOverlay() {
     EditBox::setKeyboardHooks(nullptr, nullptr);
 }
 
+// An OpenGL ES 2.0 context for the window; null (window unchanged) when none can be made.
+SDL_GLContext createGlContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr)
+        return nullptr;
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);  // the loop paces itself
+    return context;
+}
+
 }  // namespace
 
 std::string probeVideoDriver() {
@@ -81,11 +102,31 @@ int DesktopRunner::run() {
 }
 
 int DesktopRunner::runOffscreen() {
-    auto renderer = SdlRenderer::createOffscreen(options_.offscreenWidth, options_.offscreenHeight,
-                                                 Director::getInstance()->getWinSize());
+    const int w = options_.offscreenWidth;
+    const int h = options_.offscreenHeight;
+    const Size design = Director::getInstance()->getWinSize();
+    std::unique_ptr<HeadlessGlContext> context;
+    std::unique_ptr<Renderer> renderer;
+    if (options_.renderer != RendererChoice::Software) {
+        std::string error;
+        context = HeadlessGlContext::create(w, h, &error);
+        if (context != nullptr)
+            renderer = GlRenderer::create(w, h, design);
+        if (renderer == nullptr) {
+            if (options_.renderer == RendererChoice::Gl) {
+                std::fprintf(stderr, "GL renderer: %s\n",
+                             error.empty() ? "the shaders do not build" : error.c_str());
+                return 1;
+            }
+            context.reset();
+        }
+    }
     if (renderer == nullptr) {
-        std::fprintf(stderr, "off-screen renderer: %s\n", SDL_GetError());
-        return 1;
+        renderer = SdlRenderer::createOffscreen(w, h, design);
+        if (renderer == nullptr) {
+            std::fprintf(stderr, "off-screen renderer: %s\n", SDL_GetError());
+            return 1;
+        }
     }
     Director* director = Director::getInstance();
     installEditBoxOverlay(*renderer, nullptr, nullptr);
@@ -115,10 +156,15 @@ int DesktopRunner::runOffscreen() {
     }
     director->setRenderer(nullptr);
     uninstallEditBoxOverlay();
+    renderer.reset();  // on its context, which goes after it
     return code;
 }
 
 int DesktopRunner::runWindow() {
+    const bool wantGl = options_.renderer != RendererChoice::Software;
+    // OpenGL ES through EGL on X11 as well: GLX refuses ES contexts under Xvfb (GLXBadFBConfig).
+    if (wantGl)
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return 1;
@@ -127,14 +173,57 @@ int DesktopRunner::runWindow() {
     // (or the mouse into fingers); the ones it still makes are dropped by DesktopInput.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_Window* window =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options_.windowWidth, options_.windowHeight,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
+    const Size design = Director::getInstance()->getWinSize();
+    auto makeWindow = [&](Uint32 extra) {
+        return SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | extra);
+    };
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    if (wantGl) {
+        window = makeWindow(SDL_WINDOW_OPENGL);
+        if (window != nullptr)
+            context = createGlContext(window);
+        if (context != nullptr) {
+            int w = 0;
+            int h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            renderer = GlRenderer::create(w, h, design);
+        }
+        if (renderer == nullptr) {
+            const std::string error = SDL_GetError();
+            if (context != nullptr)
+                SDL_GL_DeleteContext(context);
+            context = nullptr;
+            if (window != nullptr)
+                SDL_DestroyWindow(window);
+            window = nullptr;
+            if (options_.renderer == RendererChoice::Gl) {
+                std::fprintf(stderr, "GL renderer: %s\n",
+                             error.empty() ? "the shaders do not build" : error.c_str());
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                return 1;
+            }
+        }
+    }
+    if (renderer == nullptr) {
+        window = makeWindow(0);
+        if (window == nullptr) {
+            std::fprintf(stderr, "window: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return 1;
+        }
+        // No vsync: some drivers refuse a vsync renderer; the loop paces itself.
+        renderer = SdlRenderer::createForWindow(window, false, design);
+        if (renderer == nullptr) {
+            std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
+            SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return 1;
+        }
     }
     if (!options_.iconPath.empty()) {
         if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
@@ -142,26 +231,37 @@ int DesktopRunner::runWindow() {
             SDL_FreeSurface(icon);
         }
     }
-    // No vsync: some drivers refuse a vsync renderer; the loop paces itself.
-    auto renderer =
-        SdlRenderer::createForWindow(window, false, Director::getInstance()->getWinSize());
-    if (renderer == nullptr) {
-        std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
-    }
     SDL_StopTextInput();  // only while an edit box is being edited
 
-    DesktopInput input(Director::getInstance()->getWinSize());
+    DesktopInput input(design);
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window, &w, &h);
     input.setWindowSize(static_cast<float>(w), static_cast<float>(h));
     installEditBoxOverlay(*renderer, window, &input);
 
+    const int code = runFrames(*renderer, window, input, context != nullptr);
+
+    uninstallEditBoxOverlay();
+    renderer.reset();
+    if (context != nullptr)
+        SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return code;
+}
+
+int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInput& input, bool gl) {
     Director* director = Director::getInstance();
-    director->setRenderer(renderer.get());
+    director->setRenderer(&renderer);
+    auto* glRenderer = gl ? static_cast<GlRenderer*>(&renderer) : nullptr;
+    // GL draws into the window's back buffer at its drawable size; the caller shows it.
+    auto drawableSize = [&] {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        glRenderer->setOutputSize(w, h);
+    };
     int code = 0;
     if (!app_.launch()) {
         code = 1;
@@ -182,18 +282,31 @@ int DesktopRunner::runWindow() {
                 }
                 input.handle(event);
             }
+            if (glRenderer != nullptr)
+                drawableSize();
             // In the background no frame runs; the window still needs its last picture.
-            if (input.takeRepaint() && !director->isAnimating())
+            if (input.takeRepaint() && !director->isAnimating()) {
                 director->redraw();
+                if (glRenderer != nullptr)
+                    SDL_GL_SwapWindow(window);
+            }
             Uint64 now = SDL_GetPerformanceCounter();
             // Measured frame time, capped so that a stall (a dragged window) is not one huge step.
             float dt = static_cast<float>(std::min(0.25, (now - last) / frequency));
             last = now;
             ++frame;
             const bool lastFrame = options_.frames > 0 && frame >= options_.frames;
-            if (lastFrame && !options_.screenshotPath.empty())
-                renderer->saveFrame(options_.screenshotPath);
+            const bool screenshot = lastFrame && !options_.screenshotPath.empty();
+            // The SDL renderer saves the next frame before it shows it; GL reads the back buffer
+            // after the frame is drawn and before the swap.
+            if (screenshot && glRenderer == nullptr)
+                renderer.saveFrame(options_.screenshotPath);
             director->step(dt);
+            if (glRenderer != nullptr) {
+                if (screenshot && !renderer.saveFrame(options_.screenshotPath))
+                    std::fprintf(stderr, "cannot save %s\n", options_.screenshotPath.c_str());
+                SDL_GL_SwapWindow(window);
+            }
             if (lastFrame)
                 break;
             const double interval =
@@ -214,10 +327,6 @@ int DesktopRunner::runWindow() {
         }
     }
     director->setRenderer(nullptr);
-    uninstallEditBoxOverlay();
-    renderer.reset();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return code;
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/graphics/GlRenderer.h"
 #include "engine/graphics/Letterbox.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/Application.h"
@@ -18,6 +20,7 @@ namespace {
 struct State {
     bool hasView = false;
     Letterbox letterbox;
+    std::unique_ptr<GlRenderer> renderer;
     bool haveLastFrame = false;
     std::chrono::steady_clock::time_point lastFrame;
 };
@@ -42,6 +45,25 @@ void forward(Handler handler, int count, const int ids[], const float xs[], cons
     (Director::getInstance()->*handler)(count, ids, dx.data(), dy.data());
 }
 
+// A GL renderer for the context current now: the old one moves to it, or one is made when a
+// context has appeared. Headless (null) when no context is current.
+void attachRenderer(State& s, int widthPixels, int heightPixels) {
+    Director* director = Director::getInstance();
+    if (s.renderer) {
+        s.renderer->contextLost();
+        if (!s.renderer->contextRestored()) {
+            if (director->getRenderer() == s.renderer.get())
+                director->setRenderer(nullptr);
+            s.renderer.reset();
+        }
+    }
+    if (!s.renderer) {
+        s.renderer = GlRenderer::create(widthPixels, heightPixels, director->getWinSize());
+        if (s.renderer)
+            director->setRenderer(s.renderer.get());
+    }
+}
+
 }  // namespace
 
 void rendererStarted(int widthPixels, int heightPixels,
@@ -49,26 +71,35 @@ void rendererStarted(int widthPixels, int heightPixels,
     State& s = state();
     if (!s.hasView) {
         s.hasView = true;
-        surfaceResized(widthPixels, heightPixels);
         if (createApplication)
             createApplication();
+        // The launch handler sets the design size first: the renderer's letterbox follows it.
         if (Application* app = Application::getInstance())
             app->launch();
+        attachRenderer(s, widthPixels, heightPixels);
+        surfaceResized(widthPixels, heightPixels);
         return;
     }
+    attachRenderer(s, widthPixels, heightPixels);
     surfaceResized(widthPixels, heightPixels);
     TextureCache::getInstance()->reloadAllTextures();
-    NotificationCenter::getInstance().postNotification("event_come_to_foreground");
+    NotificationCenter::getInstance().postNotification(kEventComeToForeground);
 }
 
 bool hasView() {
     return state().hasView;
 }
 
+GlRenderer* getRenderer() {
+    return state().renderer.get();
+}
+
 void surfaceResized(int widthPixels, int heightPixels) {
-    state().letterbox =
-        Letterbox(Director::getInstance()->getWinSize(), static_cast<float>(widthPixels),
-                  static_cast<float>(heightPixels));
+    State& s = state();
+    s.letterbox = Letterbox(Director::getInstance()->getWinSize(), static_cast<float>(widthPixels),
+                            static_cast<float>(heightPixels));
+    if (s.renderer)
+        s.renderer->setOutputSize(widthPixels, heightPixels);
 }
 
 void frame() {
@@ -110,7 +141,13 @@ void resume() {
 }
 
 void reset() {
-    state() = State{};
+    State& s = state();
+    if (s.renderer) {
+        if (Director::getInstance()->getRenderer() == s.renderer.get())
+            Director::getInstance()->setRenderer(nullptr);
+        s.renderer->contextLost();
+    }
+    s = State{};
 }
 
 }  // namespace platform

@@ -4,17 +4,25 @@
 
 namespace engine {
 
+class GlRenderer;
+
 // What the Android host's JNI glue calls, as plain functions (the shell's JNI exports forward to
 // them). Touch coordinates are pixels of the drawing surface; they are mapped through the
 // show-all letterbox to design screen points.
 namespace platform {
 
-// The drawing surface was created. First call: the surface size is kept, `createApplication`
-// makes the one Application and its launch handler runs. Later calls (the context was lost and
-// made again): every cached texture is reloaded and "event_come_to_foreground" is posted.
+// The drawing surface was created. When a GL context is current (the host's), the director draws
+// into it through a GlRenderer; without one the frames step headless. First call: the surface
+// size is kept, `createApplication` makes the one Application and its launch handler runs. Later
+// calls (the context was lost and made again, current now): the renderer forgets the old
+// context's names and rebuilds its programs and buffers, every cached texture is reloaded (and
+// every texture uploaded again from its pixels when next drawn), and "event_come_to_foreground"
+// is posted once. Nothing else restarts.
 void rendererStarted(int widthPixels, int heightPixels,
                      const std::function<void()>& createApplication);
 bool hasView();
+// The renderer drawing into the host's context; null when headless.
+GlRenderer* getRenderer();
 // The surface changed size (rotation, split screen).
 void surfaceResized(int widthPixels, int heightPixels);
 
@@ -33,7 +41,8 @@ void backKey();
 void pause();
 void resume();
 
-// Forgets the view (for tests that start again).
+// Forgets the view and the renderer (for tests that start again). The renderer's names are
+// forgotten, not deleted: the context may be gone.
 void reset();
 
 }  // namespace platform

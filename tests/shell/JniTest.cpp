@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
+#include "engine/graphics/HeadlessGlContext.h"
 #include "shell/JniHost.h"
 #include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
@@ -407,11 +410,97 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     expectNoJniWarnings();
 }
 
+// The loaded library keeps its game for the life of the process: only one test per process can
+// start it (ctest runs each test in a process of its own).
+bool g_libraryStarted = false;
+
+// The output of the current GL context, rows top down, RGB.
+struct GlFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    bool isRgb(int x, int y, int r, int g, int b) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+    }
+    int countRgb(int x0, int y0, int x1, int y1, int r, int g, int b) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += isRgb(x, y, r, g, b);
+        return n;
+    }
+};
+
+GlFrame ReadGlFrame(int width, int height) {
+    GlFrame frame{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
+    return frame;
+}
+
+// The library the host loads, driven through its renderer entries from Java on a thread with a
+// headless EGL context current, as the host's GL thread has its surface's context: the launch
+// screen's first frames are drawn into that context (read back here with glReadPixels). A 480 x
+// 800 surface shows the 320 x 480 design screen at 1.5 times, 720 rows high, black bars of 40
+// rows above and below. A second context (the surface re-created) gets the same frames.
+TEST_F(ShellJni, LoadedLibraryDrawsTheLaunchScreenIntoTheHostsGlContext) {
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(480, 800, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (g_libraryStarted) {
+        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    }
+    g_libraryStarted = true;
+    for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
+        jclass cls = hostClass(name);
+        env_->UnregisterNatives(cls);
+        env_->DeleteLocalRef(cls);
+    }
+    char dataHome[] = "/tmp/st-jni-gl-XXXXXX";
+    ASSERT_NE(mkdtemp(dataHome), nullptr);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+    ScopedHost none(nullptr);
+    jclass driver = hostClass("NativeDriver");
+    jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
+    jstring path = env_->NewStringUTF(ST_JNI_LIBRARY);
+    env_->CallStaticVoidMethod(driver, load, path);
+    ASSERT_FALSE(env_->ExceptionCheck());
+    env_->DeleteLocalRef(path);
+    jmethodID start = env_->GetStaticMethodID(driver, "startRenderer", "(III)V");
+
+    for (int surface = 0; surface < 2; ++surface) {
+        SCOPED_TRACE(surface == 0 ? "first surface" : "surface re-created");
+        if (surface == 1) {
+            context->destroy();
+            ASSERT_TRUE(context->recreate());
+        }
+        glClearColor(1, 0, 1, 1);  // magenta: whatever the library leaves undrawn shows
+        glClear(GL_COLOR_BUFFER_BIT);
+        env_->CallStaticVoidMethod(driver, start, 480, 800, 3);
+        ASSERT_FALSE(env_->ExceptionCheck());
+        const GlFrame frame = ReadGlFrame(480, 800);
+        // The launch layer is white over the whole design screen; the bars are black.
+        EXPECT_EQ(frame.countRgb(0, 40, 480, 760, 255, 255, 255), 480 * 720);
+        EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
+        EXPECT_EQ(frame.countRgb(0, 760, 480, 800, 0, 0, 0), 480 * 40);
+    }
+    env_->DeleteLocalRef(driver);
+    expectNoJniWarnings();
+    std::filesystem::remove_all(dataHome);
+}
+
 // The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method
 // by its exported name, JNI_OnLoad has installed the JNI host and the game behind the entries. The
 // first renderer start launches the game (its save file goes to a temporary data home), the back
 // key reaches the running scene, which asks the host's quit question.
 TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
+    if (g_libraryStarted) {
+        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    }
+    g_libraryStarted = true;
     for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
         jclass cls = hostClass(name);
         env_->UnregisterNatives(cls);  // forget bindings an earlier test made

@@ -19,6 +19,7 @@
 #include "engine/platform/PlatformEntry.h"
 #include "engine/services/FileUtils.h"
 #include "tests/engine/graphics/GraphicsFixture.h"
+#include "tests/support/GlContext.h"
 
 using namespace engine;
 using graphics_test::GraphicsTest;
@@ -425,10 +426,20 @@ TEST_F(EngineGraphicsDesktopRunner, WindowAndOffscreenLoopsLaunchDrawAndSaveTheF
         bool offscreen;
         int width, height;  // window points or off-screen pixels
         int barWidth;       // left bar in the saved frame
+        RendererChoice renderer;
     };
-    const Case cases[] = {{true, 320, 480, 0}, {true, 640, 480, 160}, {false, 640, 480, 160}};
+    // The window under SDL's dummy video driver has no GL: the automatic choice falls back.
+    const Case cases[] = {{true, 320, 480, 0, RendererChoice::Software},
+                          {true, 640, 480, 160, RendererChoice::Software},
+                          {true, 640, 480, 160, RendererChoice::Gl},
+                          {true, 320, 600, 0, RendererChoice::Automatic},
+                          {false, 640, 480, 160, RendererChoice::Automatic}};
+    const bool haveGl = testing_support::SharedGlContext(nullptr) != nullptr;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.offscreen ? "off-screen " : "window ") << c.width);
+        SCOPED_TRACE(testing::Message() << (c.offscreen ? "off-screen " : "window ") << c.width
+                                        << " renderer " << static_cast<int>(c.renderer));
+        if (c.renderer == RendererChoice::Gl && !haveGl)
+            continue;  // no EGL display here
         Director::reset();
         DesktopOptions options;
         options.offscreen = c.offscreen;
@@ -436,6 +447,7 @@ TEST_F(EngineGraphicsDesktopRunner, WindowAndOffscreenLoopsLaunchDrawAndSaveTheF
         options.windowWidth = options.offscreenWidth = c.width;
         options.windowHeight = options.offscreenHeight = c.height;
         options.screenshotPath = resources_.path() + "shot.png";
+        options.renderer = c.renderer;
         RedSceneApp app;
         ASSERT_EQ(app.run(options), 0) << SDL_GetError();
         EXPECT_TRUE(app.isLaunched());

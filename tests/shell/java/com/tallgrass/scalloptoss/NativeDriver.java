@@ -26,4 +26,13 @@ public final class NativeDriver {
     }
 
     public static void load(String path) { System.load(path); }
+
+    // What the host's GL thread does when its surface is created: the renderer start entry, then
+    // a frame entry per frame.
+    public static void startRenderer(int width, int height, int frames) {
+        GameRenderer.nativeInit(width, height);
+        for (int i = 0; i < frames; ++i) {
+            GameRenderer.nativeRender();
+        }
+    }
 }
