@@ -1,8 +1,9 @@
 // Frame pacing of the desktop loop in the play scene's busiest moment: the real window loop (run
-// under a virtual display: xvfb-run -a build/bin/e2e_bench), the play scene with ten otters, and
-// a bomb and a laser thrown again and again so that fragments and the laser's scallops fly
-// together. Reported per run: the worst frame's work (input, step, drawing) against the 16.7 ms of
-// 60 fps, the frame intervals' mean, spread (standard deviation), 99th percentile and worst.
+// under a virtual display: xvfb-run -a build/bin/e2e_bench), software and GL, the play scene with
+// ten otters, and a bomb and a laser thrown again and again so that fragments and the laser's
+// scallops fly together. Reported per run: the worst frame's work (input, step, drawing) against
+// the 16.7 ms of 60 fps, the frame intervals' mean, spread (standard deviation), 99th percentile
+// and worst.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -127,11 +128,12 @@ public:
         testing_support::LoadEnglishStrings(host_, true);
     }
     // The real window loop until the round's busy stretch has been measured.
-    bool Run(BusyRound& round) {
+    bool Run(BusyRound& round, engine::RendererChoice renderer) {
         app_ = std::make_unique<GameApp>();
         app_->SetRandomSeed(11);
         game::StartPlaySceneOnFirstFrame();
         engine::DesktopOptions options;
+        options.renderer = renderer;
         options.onFrame = [&round](const engine::FrameTiming& timing) {
             if (round.Frame(timing)) {
                 Director::getInstance()->end();
@@ -142,7 +144,11 @@ public:
     }
 };
 
+// Argument 0: the software renderer; 1: GL ES through the window's EGL context.
 void DesktopLoopBusiestMoment(benchmark::State& state) {
+    const auto renderer =
+        state.range(0) == 1 ? engine::RendererChoice::Gl : engine::RendererChoice::Software;
+    state.SetLabel(state.range(0) == 1 ? "gl" : "software");
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
@@ -152,7 +158,7 @@ void DesktopLoopBusiestMoment(benchmark::State& state) {
     for (auto _ : state) {
         BusyRound round;
         Harness harness;
-        if (!harness.Run(round)) {
+        if (!harness.Run(round, renderer)) {
             state.SkipWithError("the round did not reach its busy stretch");
             return;
         }
@@ -184,7 +190,12 @@ void DesktopLoopBusiestMoment(benchmark::State& state) {
     state.counters["late_frames"] = late;
 }
 
-BENCHMARK(DesktopLoopBusiestMoment)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DesktopLoopBusiestMoment)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
