@@ -10,6 +10,7 @@
 #include "game/SeaOtterInfo.h"
 #include "game/StatusWindow.h"
 #include "title/TitleLayer.h"
+#include "title/TitleScrollLayer.h"
 
 using engine::Director;
 using engine::Vec2;
@@ -103,6 +104,9 @@ void Autopilot::update(float dt) {
             break;
         case StateWaitTitleAgain:
             tickStateWaitTitleAgain(dt);
+            break;
+        case StateTour:
+            tickStateTour(dt);
             break;
         case StateDone:
         case StateFailed:
@@ -306,7 +310,30 @@ void Autopilot::tickStateWaitTitleAgain(float) {
     }
     Shot("title-again");
     Report("back at the title");
-    Finish();
+    titlePage = RunningTitle()->GetScrollLayer()->GetCurrentPage();
+    Enter(StateTour);
+}
+
+void Autopilot::tickStateTour(float) {
+    TitleLayer* title = RunningTitle();
+    if (title == nullptr) {
+        Fail("the title scene went away during the tour of its pages");
+        return;
+    }
+    if (stateTime < kSettle) {
+        return;
+    }
+    if (pagesSeen > 0) {
+        if (title->GetScrollLayer()->GetCurrentPage() == titlePage || pagesSeen > 16) {
+            Report("title pages: " + std::to_string(pagesSeen - 1));
+            Finish();
+            return;
+        }
+        Shot("page-" + std::to_string(pagesSeen));
+    }
+    ++pagesSeen;
+    Tap(Vec2(304, 240));  // the right arrow
+    stateTime = 0.0f;
 }
 
 void Autopilot::Enter(State next) {

@@ -12,9 +12,10 @@ class TitleLayer;
 
 // Plays one session of the game as a new player would, by touches at screen points: the title,
 // the start, the support screen, a round of real flicks at the otters, the result, the
-// experience window (taking a raise when a level is gained), the bonus after the first round and
-// back to the title. A screenshot of each screen is saved into a folder. It runs from its own
-// per-frame update on the engine's scheduler and ends the director when the session is over.
+// experience window (taking a raise when a level is gained), the bonus after the first round,
+// back to the title and once round its ring of pages with the right arrow. A screenshot of each
+// screen is saved into a folder. It runs from its own per-frame update on the engine's scheduler
+// and ends the director when the session is over.
 //
 // States, one method each: waiting for a screen, acting on it, then the next.
 class Autopilot : public engine::Ref {
@@ -39,8 +40,9 @@ public:
         StateExperience = 6,
         StateBonus = 7,
         StateWaitTitleAgain = 8,
-        StateDone = 9,
-        StateFailed = 10,
+        StateTour = 9,
+        StateDone = 10,
+        StateFailed = 11,
     };
 
     // Autoreleased; scheduled on the director at once.
@@ -69,6 +71,7 @@ private:
     void tickStateExperience(float dt);
     void tickStateBonus(float dt);
     void tickStateWaitTitleAgain(float dt);
+    void tickStateTour(float dt);
 
     void Enter(State next);
     void Fail(const std::string& why);
@@ -89,6 +92,8 @@ private:
     int flicks = 0;
     int score = 0;
     int shotNumber = 0;
+    int pagesSeen = 0;
+    const void* titlePage = nullptr;  // the page the tour started from (compared, never used)
     bool supportShot = false;
     bool playShot = false;
     bool levelUpShot = false;

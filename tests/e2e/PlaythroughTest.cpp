@@ -218,7 +218,7 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     const std::vector<std::string> expected = {"title",      "support", "play",       "result",
                                                "experience", "bonus",   "title-again"};
     if (!shotsDir_.empty()) {
-        ASSERT_EQ(first->GetShots().size(), expected.size());
+        ASSERT_GT(first->GetShots().size(), expected.size()) << "and the title pages after";
         for (size_t i = 0; i < expected.size(); ++i) {
             EXPECT_NE(first->GetShots()[i].find(expected[i]), std::string::npos) << i;
         }
