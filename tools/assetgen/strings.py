@@ -120,7 +120,7 @@ TEXTS = [
      "No games with support yet.\\nWho cheered you on shows here.",
      "まだ応援の記録はありません。\\n応援してくれた人がここに出ます。"),
     ("statusNoNickname", None, "status window's nickname before one exists (16 pt, box 192 x 18)",
-     "No nickname yet", "ニックネーム未設定"),
+     "No nickname yet", "ニックネームなし"),
     ("quitMessage", None, "the back key's quit question (16 pt, box 240 x 48)",
      "Quit Scallop Toss?\\nA round in progress is lost.",
      "ホタテトスを終了しますか？\\n途中のラウンドは失われます。"),
