@@ -268,7 +268,7 @@ void Autopilot::tickStateExperience(float) {
         }
         // The first row that can still be raised; the window sits 50 points up the screen.
         for (int row = 0; row < StatusWindow::kRowCount; ++row) {
-            if (window->GetUpgradeButton(row) != nullptr) {
+            if (window->HasUpgradeButton(row)) {
                 Tap(Vec2(212, 188 + 48 * row - window->getPositionY()));
                 break;
             }

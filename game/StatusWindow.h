@@ -72,10 +72,6 @@ public:
     void ShowNickName();
 
     int GetState() const { return state; }
-    // The raise button of row 0-4 during the choice, null where none shows.
-    engine::Sprite* GetUpgradeButton(int row) const {
-        return row >= 0 && row < kRowCount ? upgradeButtons[row] : nullptr;
-    }
     int GetSelectedUpgrade() const { return selectedUpgrade; }
     int GetPendingExp() const { return pendingExp; }
     // Whether row i (0 scallops, 1-4 items) offers a raise button in the current choice.
