@@ -54,9 +54,9 @@ TitleLayer* Autopilot::RunningTitle() {
 }
 
 GameMainLayer* Autopilot::RunningPlay() {
-    Director* director = Director::getInstance();
-    engine::Scene* scene = director->getRunningScene();
-    if (scene == nullptr || director->isInTransition()) {
+    // Also while the title fades into it: the support screen builds up under the fade.
+    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
         return nullptr;
     }
     for (engine::Node* child : scene->getChildren()) {
@@ -134,19 +134,26 @@ void Autopilot::tickStateTapStart(float) {
     Enter(StateWaitPlay);
 }
 
-void Autopilot::tickStateWaitPlay(float) {
+void Autopilot::tickStateWaitPlay(float dt) {
     GameMainLayer* layer = RunningPlay();
     if (layer == nullptr) {
         return;
     }
     const int gameState = layer->GetState();
+    // The support lines show from the count-up on and fade a second after it, as the OK button
+    // comes.
+    if (gameState >= GameMainLayer::StateInitCountupSupport) {
+        countUpTime += dt;
+    }
+    const bool clear = !Director::getInstance()->isInTransition();
+    if (!supportShot && clear &&
+        (countUpTime > 0.3f || gameState == GameMainLayer::StateSupportShown)) {
+        supportShot = true;
+        Shot("support");
+        Report("support: " + std::to_string(layer->GetSupportEntries().size()) + " supporters");
+    }
     if (gameState == GameMainLayer::StateSupportShown && layer->GetOkButton() != nullptr &&
         layer->GetOkButton()->getOpacity() == 255) {
-        if (!supportShot) {
-            supportShot = true;
-            Shot("support");
-            Report("support: " + std::to_string(layer->GetSupportEntries().size()) + " supporters");
-        }
         Tap(ScreenPoint(layer->GetOkButton()));
         return;
     }

@@ -95,6 +95,7 @@ private:
     int pagesSeen = 0;
     const void* titlePage = nullptr;  // the page the tour started from (compared, never used)
     bool supportShot = false;
+    float countUpTime = 0.0f;
     bool playShot = false;
     bool levelUpShot = false;
     std::string failure;
