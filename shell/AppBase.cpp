@@ -9,8 +9,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Application.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "promo/AdMediationManager.h"
+#include "promo/CAppInfoDownloadManager.h"
 #include "savedata/CGetMD5.h"
 #include "savedata/CSettings.h"
 #include "savedata/StoredForm.h"
@@ -23,13 +26,21 @@ using engine::AudioEngine;
 using engine::Rect;
 using engine::Vec2;
 
-AppBase::AppBase() = default;
+// The promotion managers come from promo/ (which links back to the shell): only this file and
+// LayerBase.cpp see their classes.
+AppBase::AppBase()
+    : appInfoDownloadManager_(new CAppInfoDownloadManager),
+      adMediationManager_(new AdMediationManager) {}
 
 AppBase::~AppBase() {
     delete settings_;
     settings_ = nullptr;
     delete textureUpdateManager_;
     textureUpdateManager_ = nullptr;
+    appInfoDownloadManager_->release();
+    appInfoDownloadManager_ = nullptr;
+    adMediationManager_->release();
+    adMediationManager_ = nullptr;
 }
 
 AppBase* AppBase::GetInstance() {
@@ -52,6 +63,14 @@ void AppBase::CreateSetting() {
 void AppBase::CreateTextureUpdateManager() {
     delete textureUpdateManager_;
     textureUpdateManager_ = new TextureUpdateManager;
+}
+
+void AppBase::InitAppInfoDownloadManager() {
+    appInfoDownloadManager_->Init();
+}
+
+void AppBase::InitAdMediationManager() {
+    adMediationManager_->Init();
 }
 
 // ---- sound --------------------------------------------------------------------------------
@@ -239,17 +258,19 @@ bool AppBase::IsFileExist(const std::string& path) {
 
 bool AppBase::WriteFile(const std::string& folder, const std::string& name, const void* data,
                         size_t length) {
-    // An existing folder is fine; any other failure shows when the file does not open.
+    // An existing folder is fine; any other failure shows when the file cannot be written.
     ::mkdir(folder.c_str(), 0777);
+    // Written beside the file and renamed over it only when whole, so a failed or cut write
+    // leaves the older copy as it was.
     const std::string path = folder + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
+    // Only a regular file is ever replaced: a rename over a device, a link or a folder would
+    // swap the node itself.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         return false;
     }
-    const size_t written = length > 0 ? std::fwrite(data, 1, length, file) : 0;
-    const bool closed = std::fclose(file) == 0;
-    // A short write (a full disk) must not pass for a saved file.
-    return written == length && closed;
+    return engine::writeFileAtomically(
+        path, std::string_view(static_cast<const char*>(data), data != nullptr ? length : 0));
 }
 
 void AppBase::GetMD5String(const std::string& path, std::string& out) {
@@ -338,6 +359,24 @@ void AppBase::HideAdViewAnimate() {
 
 void AppBase::SelectViewAd(const std::optional<std::string>& network) {
     NativeSelectViewAd(network);
+}
+
+void AppBase::RotateAd() {
+    if (IsInternetConnection()) {
+        adMediationManager_->RotateAd();
+    }
+}
+
+void AppBase::RotateAdPopup() {
+    if (IsInternetConnection()) {
+        adMediationManager_->RotateAdPopup();
+    }
+}
+
+void AppBase::RotateAdRandom() {
+    if (IsInternetConnection()) {
+        adMediationManager_->RotateAdRandom(true);
+    }
 }
 
 void AppBase::ResetRollover() {

@@ -6,6 +6,8 @@
 
 #include "engine/core/Types.h"
 
+class AdMediationManager;
+class CAppInfoDownloadManager;
 class CSettings;
 class TextureUpdateManager;
 
@@ -41,6 +43,9 @@ public:
     // Null until the launch handler made them.
     CSettings* GetSetting() const { return settings_; }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_; }
+    // Made by the constructor, initialised by the launch handler.
+    CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_; }
+    AdMediationManager* GetAdMediationManager() const { return adMediationManager_; }
 
     // ---- sound ----
     // The effect id to stop a looping effect with; 0 when nothing played.
@@ -118,6 +123,11 @@ public:
     void ShowAdView(bool show, float unused = 0.0f);
     void HideAdViewAnimate();
     void SelectViewAd(const std::optional<std::string>& network);
+    // Only when online: the ad mediation's next network, next pop-up, or a weighted random
+    // network selected at once.
+    void RotateAd();
+    void RotateAdPopup();
+    void RotateAdRandom();
     // Only when online (no effect on this platform).
     void ResetRollover();
     // The record's enableIMobileIconAd and a Japanese host.
@@ -163,9 +173,14 @@ protected:
     // and loaded; the texture update manager.
     void CreateSetting();
     void CreateTextureUpdateManager();
+    // The launch steps of the promotion managers: app info first, then ad mediation.
+    void InitAppInfoDownloadManager();
+    void InitAdMediationManager();
 
     CSettings* settings_ = nullptr;
     TextureUpdateManager* textureUpdateManager_ = nullptr;
+    CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
+    AdMediationManager* adMediationManager_ = nullptr;
     bool musicWasPlaying_ = false;
 
 private:

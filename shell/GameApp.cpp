@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "net/SocketManager.h"
+#include "promo/PromoInstall.h"
 #include "shell/AppLog.h"
 #include "shell/FormatText.h"
 #include "shell/LaunchLayer.h"
@@ -42,6 +43,10 @@ bool GameApp::applicationDidFinishLaunching() {
 
     CreateSetting();
     CreateTextureUpdateManager();
+    InitAppInfoDownloadManager();
+    InitAdMediationManager();
+    // The title's banner strip, recommendation and apps page.
+    InstallPromoHooks();
     if (socketManager_ == nullptr) {
         socketManager_ = SocketManager::create(settings_);
     }

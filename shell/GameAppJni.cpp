@@ -45,9 +45,11 @@ void InstallGameAppJniHooks() {
         return true;
     };
     hooks.exitDirector = [] { engine::Director::getInstance()->end(); };
-    // AppBase::RotateAd joins with the ad mediation manager; until then the host's request is
-    // answered by nothing.
-    hooks.rotateAd = nullptr;
+    hooks.rotateAd = [] {
+        if (GameApp* app = App().get()) {
+            app->RotateAd();
+        }
+    };
 }
 
 GameApp* JniGameApp() {

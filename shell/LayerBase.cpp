@@ -1,5 +1,7 @@
 #include "shell/LayerBase.h"
 
+#include "promo/AdMediationManager.h"
+#include "promo/CAppInfoDownloadManager.h"
 #include "shell/AppBase.h"
 #include "shell/TextureUpdateManager.h"
 
@@ -19,7 +21,14 @@ void LayerBase::onBackKey() {
 }
 
 void LayerBase::tick(float dt) {
-    if (textureUpdateManager_ != nullptr && AppBase::GetInstance() == wrapperApp_) {
+    AppBase* app = AppBase::GetInstance();
+    if (app == nullptr || app != wrapperApp_) {
+        return;
+    }
+    // Textures, then ads, then app info.
+    if (textureUpdateManager_ != nullptr) {
         textureUpdateManager_->tick(dt);
     }
+    app->GetAdMediationManager()->tick(dt);
+    app->GetAppInfoDownloadManager()->tick(dt);
 }

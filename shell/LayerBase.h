@@ -16,8 +16,8 @@ public:
     // The back key always asks the host whether to quit (AppBase::ShowQuitMessageBox).
     void onBackKey() override;
 
-    // Ticks the app-wide managers: the texture update manager (the promotion managers join here
-    // once they exist). The play scene calls it from its frame update, the title layer from its
+    // Ticks the app-wide managers in this order: texture update, ad mediation, app-info download.
+    // The play scene calls it from its frame update, the title layer from its
     // scheduled tick, so the managers run only while one of those scenes runs.
     void tick(float dt);
 

@@ -1,5 +1,7 @@
 #include "title/TitleHandOver.h"
 
+#include "title/PromoHooks.h"
+
 // Pieces not in the build yet answer null here; each is the one line to change when it lands.
 // The gameplay pieces come with the game library (ST_TITLE_WITH_GAME, set by title/CMakeLists.txt
 // when it is in the build).
@@ -37,46 +39,88 @@ engine::Scene* HowtoScene() {
 #endif
 }
 
-// The promotion subsystem (banner layer, recommendation layer, other-apps page, ad settings).
+// The promotion subsystem (banner layer, recommendation layer, other-apps page, ad settings):
+// through the hooks the promotion library fills at launch; an empty hook is an absent piece.
 
-AdLayer* AddAdLayer(engine::Node*, int) {
-    return nullptr;  // hand-over: AdLayer::create(), added to the parent at z
+AdLayer* AddAdLayer(engine::Node* parent, int z) {
+    const PromoHooks& hooks = GetPromoHooks();
+    return hooks.addAdLayer ? hooks.addAdLayer(parent, z) : nullptr;
 }
 
-void AdLayerSetShowAd(AdLayer*, bool) {}
-
-bool AdLayerIsShowAd(AdLayer*) {
-    return false;
+void AdLayerSetShowAd(AdLayer* adLayer, bool show) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (adLayer != nullptr && hooks.adLayerSetShowAd) {
+        hooks.adLayerSetShowAd(adLayer, show);
+    }
 }
 
-void AdLayerToucheBegan(AdLayer*, const engine::Vec2&) {}
+bool AdLayerIsShowAd(AdLayer* adLayer) {
+    const PromoHooks& hooks = GetPromoHooks();
+    return adLayer != nullptr && hooks.adLayerIsShowAd && hooks.adLayerIsShowAd(adLayer);
+}
 
-void AdLayerToucheEnded(AdLayer*, const engine::Vec2&) {}
+void AdLayerToucheBegan(AdLayer* adLayer, const engine::Vec2& screenPoint) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (adLayer != nullptr && hooks.adLayerToucheBegan) {
+        hooks.adLayerToucheBegan(adLayer, screenPoint);
+    }
+}
+
+void AdLayerToucheEnded(AdLayer* adLayer, const engine::Vec2& screenPoint) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (adLayer != nullptr && hooks.adLayerToucheEnded) {
+        hooks.adLayerToucheEnded(adLayer, screenPoint);
+    }
+}
 
 int TitleAdType() {
-    // The ad settings' default: the recommendation layer (absent until it is built).
-    return 0;
+    // Without ad settings, their default: the recommendation layer.
+    const PromoHooks& hooks = GetPromoHooks();
+    return hooks.titleAdType ? hooks.titleAdType() : 0;
 }
 
-RecommendLayer* AddRecommendLayer(engine::Node*) {
-    return nullptr;  // hand-over: RecommendLayer::create(), added to the parent
+RecommendLayer* AddRecommendLayer(engine::Node* parent) {
+    const PromoHooks& hooks = GetPromoHooks();
+    return hooks.addRecommendLayer ? hooks.addRecommendLayer(parent) : nullptr;
 }
 
-void RecommendLayerTick(RecommendLayer*, float) {}
-
-void RecommendLayerToucheBegan(RecommendLayer*, const engine::Vec2&) {}
-
-void RecommendLayerToucheEnded(RecommendLayer*, const engine::Vec2&) {}
-
-TitleNodeApps* CreateAppsPage(float) {
-    return nullptr;  // hand-over: TitleNodeApps::create(listTop)
+void RecommendLayerTick(RecommendLayer* layer, float dt) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (layer != nullptr && hooks.recommendLayerTick) {
+        hooks.recommendLayerTick(layer, dt);
+    }
 }
 
-TitleNodeBase* AsPage(TitleNodeApps*) {
-    return nullptr;
+void RecommendLayerToucheBegan(RecommendLayer* layer, const engine::Vec2& screenPoint) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (layer != nullptr && hooks.recommendToucheBegan) {
+        hooks.recommendToucheBegan(layer, screenPoint);
+    }
 }
 
-void AppsPageTick(TitleNodeApps*, float) {}
+void RecommendLayerToucheEnded(RecommendLayer* layer, const engine::Vec2& screenPoint) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (layer != nullptr && hooks.recommendToucheEnded) {
+        hooks.recommendToucheEnded(layer, screenPoint);
+    }
+}
+
+TitleNodeApps* CreateAppsPage(float listTop) {
+    const PromoHooks& hooks = GetPromoHooks();
+    return hooks.createAppsPage ? hooks.createAppsPage(listTop) : nullptr;
+}
+
+TitleNodeBase* AsPage(TitleNodeApps* page) {
+    const PromoHooks& hooks = GetPromoHooks();
+    return page != nullptr && hooks.asPage ? hooks.asPage(page) : nullptr;
+}
+
+void AppsPageTick(TitleNodeApps* page, float dt) {
+    const PromoHooks& hooks = GetPromoHooks();
+    if (page != nullptr && hooks.appsPageTick) {
+        hooks.appsPageTick(page, dt);
+    }
+}
 
 TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate*) {
     // hand-over: TitleNodeAvatarSetting with the delegate, then its SetSendAvatarInfo()
@@ -118,3 +162,8 @@ void StatusWindowUpdateAvatarInfo(StatusWindow*) {}
 #endif
 
 }  // namespace title
+
+PromoHooks& GetPromoHooks() {
+    static PromoHooks hooks;
+    return hooks;
+}

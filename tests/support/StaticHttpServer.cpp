@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 
@@ -43,6 +45,19 @@ StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>
             res.set_redirect(it->second);
             return;
         }
+        if (auto cut = cuts_.find(req.path); cut != cuts_.end()) {
+            const std::string body = cut->second.first;
+            const size_t sent = std::min(cut->second.second, body.size());
+            res.set_content_provider(
+                body.size(), "application/octet-stream",
+                [body, sent](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < sent) {
+                        return sink.write(body.data() + offset, sent - offset);
+                    }
+                    return false;  // closes the connection short of the announced length
+                });
+            return;
+        }
         auto it = bodies_.find(req.path);
         if (it == bodies_.end()) {
             res.status = 404;
@@ -58,6 +73,12 @@ StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>
         throw std::runtime_error("StaticHttpServer: cannot bind 127.0.0.1");
     }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() does nothing until the loop runs: a server destroyed before that would leave the
+    // loop waiting for ever and the destructor's join with it.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->is_running() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
 }
 
 StaticHttpServer::~StaticHttpServer() {
@@ -82,6 +103,12 @@ void StaticHttpServer::serve(const std::string& path, const std::string& body,
 
 bool StaticHttpServer::serveFolder(const std::string& mount, const std::string& dir) {
     return server_->set_mount_point(mount, dir);
+}
+
+void StaticHttpServer::serveCut(const std::string& path, const std::string& body,
+                                size_t sentBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cuts_[path] = {body, sentBytes};
 }
 
 void StaticHttpServer::redirect(const std::string& path, const std::string& location) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace httplib {
 class Server;
@@ -34,6 +35,9 @@ public:
                const std::string& contentType = "application/octet-stream");
     // Serves the files of dir under the URL prefix mount ("/tallgrass/app_info/").
     bool serveFolder(const std::string& mount, const std::string& dir);
+    // Answers path announcing the whole body's length, then closes the connection after the first
+    // sentBytes bytes: a download cut mid-body.
+    void serveCut(const std::string& path, const std::string& body, size_t sentBytes);
     // Answers path with a 302 to location.
     void redirect(const std::string& path, const std::string& location);
 
@@ -50,6 +54,7 @@ private:
     bool releasing_ = false;
     std::map<std::string, std::string> bodies_;  // path -> content type + '\n' + body
     std::map<std::string, std::string> redirects_;
+    std::map<std::string, std::pair<std::string, size_t>> cuts_;  // path -> body, bytes sent
     std::map<std::string, int> hits_;
 };
 

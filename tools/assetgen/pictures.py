@@ -342,7 +342,17 @@ APPS = [  # index, name, package (fictional), colours
     ("104", "Tide Tiles", "com.example.tidetiles", (40, 170, 200)),
     ("105", "Lighthouse Lane", "com.example.lighthouselane", (240, 180, 40)),
     ("106", "Seagull Sort", "com.example.seagullsort", (150, 100, 200)),
+    ("107", "Crab Climb", "com.example.crabclimb", (200, 60, 110)),
+    ("108", "Parcel Puffin", "com.example.parcelpuffin", (90, 90, 160)),
+    ("109", "Kelp Forest Run", "com.example.kelpforestrun", (110, 150, 40)),
+    ("110", "Tile Tides", "com.example.tiletides", (230, 110, 30)),
+    ("111", "Beacon Keeper", "com.example.beaconkeeper", (70, 70, 90)),
+    ("112", "Gull Glide", "com.example.gullglide", (30, 140, 150)),
+    ("113", "Crab Cook", "com.example.crabcook", (170, 120, 70)),
+    ("114", "Puffin Mail Rush", "com.example.puffinmailrush", (220, 70, 160)),
 ]
+# Drawings of the icons; apps after the sixth reuse them in their own colours.
+ICON_KINDS = 6
 
 
 def app_icon(i, size=62):
@@ -352,7 +362,7 @@ def app_icon(i, size=62):
     d.rounded_rectangle((4, 4, size - 5, size // 2), size // 6, fill=lighter(col + (255,), 0.25))
     s = size / 62.0
     cx, cy = size / 2, size / 2
-    kind = i % len(APPS)
+    kind = i % ICON_KINDS
     if kind == 0:    # crab
         shell = (255, 120, 90, 255)
         for k in (-1, 1):

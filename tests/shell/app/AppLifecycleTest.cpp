@@ -9,6 +9,8 @@
 #include "net/CPacketScoreSendScore.h"
 #include "net/PacketFactory.h"
 #include "net/SocketManager.h"
+#include "promo/AdMediationManager.h"
+#include "promo/CAppInfoDownloadManager.h"
 #include "savedata/CSettings.h"
 #include "shell/GameAppJni.h"
 #include "shell/LaunchLayer.h"
@@ -16,6 +18,7 @@
 #include "shell/jni/JniHooks.h"
 #include "tests/shell/app/ShellAppFixture.h"
 #include "tests/support/ScriptedPeer.h"
+#include "title/PromoHooks.h"
 
 namespace shell_app_test {
 namespace {
@@ -125,6 +128,40 @@ TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCa
     engine::Director::reset();
     ResetJniGameAppForTests();
     hooks = JniHooks{};
+}
+
+TEST_F(ShellAppLifecycle, LaunchStartsThePromotionAndTheHostRotatesAdsOnlyOnline) {
+    host_.online = false;  // no download: the managers read the (empty) cache
+    InstallGameAppJniHooks();
+    JniHooks& hooks = GetJniHooks();
+    hooks.rendererStart(640, 960);
+    GameApp* app = JniGameApp();
+    ASSERT_NE(app, nullptr);
+    AdMediationManager* ads = app->GetAdMediationManager();
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateSettingDownload);
+    EXPECT_EQ(app->GetAppInfoDownloadManager()->GetState(), CAppInfoDownloadManager::StateInit);
+    // The title's promotion pieces are there.
+    EXPECT_TRUE(GetPromoHooks().addAdLayer);
+    EXPECT_TRUE(GetPromoHooks().createAppsPage);
+
+    // The title scene the launch screen hands over to ticks both managers through to their ends.
+    director_.stepFor(2.0f);
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateIdle);
+    EXPECT_TRUE(app->GetAppInfoDownloadManager()->IsStateIdle());
+    EXPECT_EQ(host_.callsOf("SelectViewAd").size(), 1u);
+
+    ASSERT_TRUE(hooks.rotateAd);
+    hooks.rotateAd();  // offline: nothing
+    EXPECT_EQ(ads->GetCurrentAd(), 0);
+    host_.online = true;
+    hooks.rotateAd();
+    EXPECT_EQ(ads->GetCurrentAd(), 1);
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateSelectAd);
+
+    engine::Director::reset();
+    ResetJniGameAppForTests();
+    hooks = JniHooks{};
+    GetPromoHooks() = PromoHooks{};
 }
 
 }  // namespace

@@ -229,10 +229,13 @@ TEST_F(ShellAppServices, WriteFileCreatesTheFolderAndReportsFailure) {
     EXPECT_FALSE(app.IsFileExist(folders_.cache() + "no/such/a.png"));
     // A file where the folder should be.
     EXPECT_FALSE(app.WriteFile(folder + "/a.png", "b.png", bytes.data(), bytes.size()));
-    // A full device: the short write is a failure, not a saved file.
+    // A device where the file should be is never replaced (nor written as a saved file).
     struct stat full {};
     if (::stat("/dev/full", &full) == 0) {
         EXPECT_FALSE(app.WriteFile("/dev", "full", bytes.data(), bytes.size()));
+        struct stat after {};
+        ASSERT_EQ(::stat("/dev/full", &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
     }
 }
 

@@ -1,0 +1,159 @@
+#include "promo/RecommendLayer.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/Actions.h"
+#include "engine/graphics/Sprite.h"
+#include "promo/CAppInfoDownloadManager.h"
+#include "promo/PromoShared.h"
+#include "shell/AppBase.h"
+#include "shell/GameApp.h"
+
+namespace {
+
+// The recommendation's screen type when a tap is reported to the game server.
+constexpr int kScreenTypeRecommend = 1;
+constexpr float kIconScale = 0.68f;
+constexpr float kFadeIn = 0.1f;
+const engine::Vec2 kShadowPoint(29, 29);
+const engine::Vec2 kIconPoint(28, 28);
+const engine::Vec2 kMessagePoint(88, 28);
+
+}  // namespace
+
+RecommendLayer::RecommendLayer() = default;
+
+RecommendLayer* RecommendLayer::create() {
+    auto* layer = new RecommendLayer;
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool RecommendLayer::init() {
+    app = AppBase::GetInstance();
+    state = StateInitWait;
+    return initWithColor(engine::Color4B(0, 0, 0, 0));
+}
+
+void RecommendLayer::tick(float dt) {
+    switch (static_cast<State>(state)) {
+        case StateIdle:
+            break;
+        case StateInitWait:
+            tickStateInitWait(dt);
+            break;
+        case StateWaitSendCommand:
+            tickStateWaitSendCommand(dt);
+            break;
+    }
+}
+
+void RecommendLayer::tickStateInitWait(float dt) {
+    elapsed += dt;
+    if (elapsed < kWait - 1e-4f) {
+        return;
+    }
+    // Until an app can be offered, look again every frame.
+    if (Recommend()) {
+        state = StateIdle;
+    }
+}
+
+bool RecommendLayer::Recommend() {
+    CAppInfoDownloadManager* manager = app != nullptr ? app->GetAppInfoDownloadManager() : nullptr;
+    if (manager == nullptr) {
+        return false;
+    }
+    std::vector<int> offerable;
+    manager->GetEnableAppInfoIndex(offerable, -1);
+    if (offerable.empty()) {
+        return false;
+    }
+    // The newest app (the list's last) half of the time, else any, the newest included.
+    const int r = promo::RandomIndex(100);
+    const int chosen = r > 49 ? offerable.back()
+                              : offerable[promo::RandomIndex(static_cast<int>(offerable.size()))];
+    if (chosen == manager->GetAppInfoCount() - 1) {
+        messageFile_ = kNewestMessage;
+    } else {
+        messageFile_.clear();
+        app->GetString("RecommendMsgFileName", messageFile_);
+    }
+
+    std::string iconFile;
+    manager->GetAppIconFileName(chosen, iconFile);
+    manager->GetAppURL(chosen, storeUrl);
+    std::string index;
+    manager->GetAppInfo(chosen, index, appId);
+    appIndex = promo::PlistInt(index);
+
+    AddPicture(engine::Sprite::create("recommend_shadow.png"), kShadowPoint);
+    engine::Sprite* icon = app->IsFileExist(iconFile) ? engine::Sprite::create(iconFile) : nullptr;
+    if (icon != nullptr) {
+        icon->setScale(kIconScale);
+    }
+    iconSprite = AddPicture(icon, kIconPoint);
+    messageSprite = AddPicture(
+        messageFile_.empty() ? nullptr : engine::Sprite::create(messageFile_), kMessagePoint);
+    return true;
+}
+
+engine::Sprite* RecommendLayer::AddPicture(engine::Sprite* sprite,
+                                           const engine::Vec2& screenPoint) {
+    if (sprite == nullptr) {
+        return nullptr;
+    }
+    sprite->setPosition(promo::ToLayer(screenPoint));
+    sprite->setOpacity(0);
+    addChild(sprite);
+    sprite->runAction(engine::FadeTo::create(kFadeIn, 255));
+    return sprite;
+}
+
+void RecommendLayer::tickStateWaitSendCommand(float dt) {
+    elapsed += dt;
+    if (elapsed < kWait - 1e-4f) {
+        return;
+    }
+    if (app != nullptr) {
+        app->OpenAppStore(appId, storeUrl);
+    }
+    state = StateIdle;
+}
+
+void RecommendLayer::ToucheBegan(const engine::Vec2& screenPoint) {
+    if (state != StateIdle || app == nullptr) {
+        return;
+    }
+    const engine::Vec2 g = promo::ToLayer(screenPoint);
+    if (app->IsHit(iconSprite, g)) {
+        pressed = PressedIcon;
+    }
+    if (app->IsHit(messageSprite, g)) {
+        pressed = PressedMessage;
+    }
+}
+
+void RecommendLayer::ToucheEnded(const engine::Vec2& screenPoint) {
+    if (state != StateIdle || app == nullptr) {
+        return;
+    }
+    const engine::Vec2 g = promo::ToLayer(screenPoint);
+    const bool tapped = (pressed == PressedIcon && app->IsHit(iconSprite, g)) ||
+                        (pressed == PressedMessage && app->IsHit(messageSprite, g));
+    pressed = PressedNone;
+    if (!tapped) {
+        return;
+    }
+    app->PlayEffectAsync("se00", false);
+    if (GameApp* game = GameApp::GetInstance()) {
+        game->SendAppIconClick(kScreenTypeRecommend, appIndex);
+    }
+    elapsed = 0.0f;
+    state = StateWaitSendCommand;
+}

@@ -1,0 +1,267 @@
+// The ad mediation against a real HTTP server on loopback: the settings download, the cached
+// copy, the networks' order and rotation table, and the selection rules.
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "promo/AdMediationManager.h"
+#include "savedata/CSettings.h"
+#include "tests/promo/PromoFixture.h"
+
+namespace {
+
+const char* kSettingsPath = "/tallgrass/ad_info/ad_settings.plist";
+
+std::string Network(int index, const std::string& func, int rate, const char* enable = nullptr) {
+    std::string entry = "<dict>";
+    if (enable != nullptr) {
+        entry += std::string("<key>enable</key><") + enable + "/>";
+    }
+    entry += "<key>index</key><integer>" + std::to_string(index) + "</integer>";
+    if (!func.empty()) {
+        entry += "<key>func</key><string>" + func + "</string>";
+    }
+    if (rate >= 0) {
+        entry += "<key>rate</key><integer>" + std::to_string(rate) + "</integer>";
+    }
+    return entry + "</dict>";
+}
+
+std::string Root(const std::string& entries) {
+    return "<key>root</key><array>" + entries + "</array>";
+}
+
+}  // namespace
+
+class PromoAdMediation : public PromoTest {
+protected:
+    // The networks the host was told to show, in order.
+    std::vector<std::string> Selected() const {
+        std::vector<std::string> names;
+        for (const auto& call : host_.callsOf("SelectViewAd")) {
+            names.push_back(call.args.empty() ? "" : call.args[0]);
+        }
+        return names;
+    }
+    bool Idle() { return Ads().GetState() == AdMediationManager::StateIdle; }
+};
+
+TEST_F(PromoAdMediation, DownloadsOncePerRunCachesAndRotates) {
+    const std::string settings = Plist(Root(Network(0, "netA", 1) + Network(1, "netB", 1)) +
+                                       "<key>titleAdType</key><integer>2</integer>");
+    server_.serve(kSettingsPath, settings);
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(server_.hits(kSettingsPath), 1);
+    // Written whole into the cache folder under the file's name.
+    EXPECT_EQ(ReadFile(Caches() + "/ad_settings.plist"), settings);
+    EXPECT_EQ(Ads().GetAdFuncs(), (std::vector<std::string>{"netA", "netB"}));
+    EXPECT_EQ(Ads().GetTitleAdType(), 2);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"netA"}));
+
+    // Rotation moves on without fetching the settings again; past the last it starts over on the
+    // next frame (two networks).
+    Ads().RotateAd();
+    Frame();
+    Ads().RotateAd();
+    Frame();
+    Frame();
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"netA", "netB", "netA"}));
+    EXPECT_EQ(server_.hits(kSettingsPath), 1);
+
+    // Only ResetRollover fetches again.
+    Ads().ResetRollover();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(server_.hits(kSettingsPath), 2);
+}
+
+TEST_F(PromoAdMediation, OfflineStartUsesTheCachedCopy) {
+    WriteCached("ad_settings.plist", Plist(Root(Network(0, "cachedNet", 1))));
+    server_.serve(kSettingsPath, Plist(Root(Network(0, "served", 1))));
+    host_.online = false;
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(server_.hits(kSettingsPath), 0);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"cachedNet"}));
+}
+
+TEST_F(PromoAdMediation, DownloadCutMidBodyKeepsTheCachedCopyWhole) {
+    const std::string old = Plist(Root(Network(0, "oldA", 1) + Network(1, "oldB", 1)));
+    WriteCached("ad_settings.plist", old);
+    const std::string fresh = Plist(Root(Network(0, "newA", 1)));
+    server_.serveCut(kSettingsPath, fresh, fresh.size() / 2);
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(server_.hits(kSettingsPath), 1);
+    EXPECT_EQ(ReadFile(Caches() + "/ad_settings.plist"), old);
+    EXPECT_EQ(Ads().GetAdFuncs(), (std::vector<std::string>{"oldA", "oldB"}));
+}
+
+TEST_F(PromoAdMediation, FailedDownloadWithoutCacheKeepsTheDefault) {
+    // Nothing served: a 404.
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(Selected(), (std::vector<std::string>{AdMediationManager::kDefaultNetwork}));
+    EXPECT_EQ(Ads().GetTitleAdType(), 0);
+    EXPECT_FALSE(Ads().IsEnableRotateAdRandom());
+}
+
+// How "root" becomes the networks and the rotation table.
+TEST_F(PromoAdMediation, NetworksAndRotationTable) {
+    struct Case {
+        const char* name;
+        std::string root;
+        std::vector<std::string> funcs;
+        std::vector<int> table;
+    };
+    const Case cases[] = {
+        {"out of index order",
+         Network(2, "C", 1) + Network(0, "A", 2) + Network(1, "B", 1),
+         {"A", "B", "C"},
+         {2, 0, 0, 1}},
+        {"duplicate index: first func wins, both rates count",
+         Network(0, "A", 2) + Network(0, "X", 1) + Network(1, "B", 1),
+         {"A", "B"},
+         {0, 0, 0, 1}},
+        {"disabled entry shifts the later positions",
+         Network(0, "A", 1) + Network(1, "B", 5, "false") + Network(2, "C", 2),
+         {"A", "C"},
+         {0, 1, 1}},
+        {"explicitly enabled", Network(0, "A", 1, "true"), {"A"}, {0}},
+        {"malformed entries add nothing of theirs",
+         Network(0, "A", -1) +
+             "<dict><key>func</key><string>Z</string><key>rate</key>"
+             "<integer>3</integer></dict>" +
+             Network(1, "", 2),
+         {"A"},
+         {1, 1}},
+        {"empty root keeps the default", "", {AdMediationManager::kDefaultNetwork}, {}},
+    };
+    host_.online = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCached("ad_settings.plist", Plist(Root(c.root)));
+        Ads().Init();
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        EXPECT_EQ(Ads().GetAdFuncs(), c.funcs);
+        EXPECT_EQ(Ads().GetRotationTable(), c.table);
+        // Random rotation is off: the first network is selected.
+        EXPECT_EQ(Selected().back(), c.funcs.front());
+        app_.reset();
+    }
+}
+
+TEST_F(PromoAdMediation, TitleAdTypeAndRunOnlyRecordFlags) {
+    struct Case {
+        const char* lang;
+        bool iconAdsBefore;
+        const char* fileIconAds;
+        int expectedType;
+    };
+    // The icon ad type needs Japanese and the record's icon-ad flag as it was before the file.
+    const Case cases[] = {
+        {"1", true, "true", 0},   // English
+        {"0", false, "true", 0},  // flag off before the file turns it on
+        {"0", true, "false", 1},  // flag on before the file turns it off
+    };
+    host_.online = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + std::string(c.fileIconAds));
+        host_.strings["langCode"] = c.lang;
+        WriteCached("ad_settings.plist",
+                    Plist(std::string("<key>titleAdType</key><integer>1</integer>") +
+                          "<key>enableIMobileIconAd</key><" + c.fileIconAds + "/>" +
+                          "<key>enableGameFeat</key><false/>" +
+                          "<key>timeAdRefreshTime</key><integer>45</integer>"));
+        MakeApp();
+        app_->GetSetting()->enableIMobileIconAd = c.iconAdsBefore;
+        Ads().Init();
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        EXPECT_EQ(Ads().GetTitleAdType(), c.expectedType);
+        const CSettings& record = *app_->GetSetting();
+        EXPECT_EQ(record.enableIMobileIconAd, std::string(c.fileIconAds) == "true");
+        EXPECT_FALSE(record.enableGameFeat);
+        EXPECT_EQ(record.timeAdRefreshTime, 45);
+        app_.reset();
+    }
+}
+
+TEST_F(PromoAdMediation, RotateWhileLoadingOnlyAdvances) {
+    server_.serve(kSettingsPath,
+                  Plist(Root(Network(0, "A", 1) + Network(1, "B", 1) + Network(2, "C", 1))));
+    Ads().Init();
+    Frame();
+    ASSERT_EQ(Ads().GetState(), AdMediationManager::StateWaitDownload);
+    Ads().RotateAd();
+    EXPECT_EQ(Ads().GetState(), AdMediationManager::StateWaitDownload);
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"B"}));
+}
+
+TEST_F(PromoAdMediation, OneNetworkStartsOverAfterFiveSeconds) {
+    // A negative "index" with random rotation makes the first pick -1: out of range like one past
+    // the end, so the selection starts over (never reading outside the list).
+    host_.online = false;
+    WriteCached("ad_settings.plist",
+                Plist(Root(Network(-1, "only", 1)) + "<key>enableRotateAdRandom</key><true/>"));
+    Ads().Init();
+    const auto framesToNextSelection = [&] {
+        const size_t before = Selected().size();
+        int frames = 0;
+        while (Selected().size() == before && frames < 1000) {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    };
+    EXPECT_NEAR(framesToNextSelection() * kFrame, AdMediationManager::kSelectRetry, 6 * kFrame);
+    EXPECT_EQ(Ads().GetCurrentAd(), 0);
+    Ads().RotateAd();  // past the only network
+    EXPECT_NEAR(framesToNextSelection() * kFrame, AdMediationManager::kSelectRetry, 6 * kFrame);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"only", "only"}));
+}
+
+TEST_F(PromoAdMediation, WeightedRandomRotationAndPopups) {
+    host_.online = false;
+    WriteCached("ad_settings.plist",
+                Plist(Root(Network(0, "A", 3) + Network(1, "B", 1)) +
+                      "<key>enableRotateAdRandom</key><true/>"
+                      "<key>resumePopupAdRate</key><integer>30</integer>"
+                      "<key>popupAd</key><array>"
+                      "<dict><key>type</key><integer>7</integer><key>rate</key><integer>1</integer>"
+                      "</dict><dict><key>type</key><integer>9</integer><key>rate</key>"
+                      "<integer>3</integer></dict><dict><key>type</key><integer>5</integer>"
+                      "</dict></array>"));
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(Ads().GetPopupTable(), (std::vector<int>{7, 9, 9, 9}));
+
+    srand48(42);
+    const int draws = 4000;
+    int first = 0;
+    int nine = 0;
+    int popupWanted = 0;
+    for (int i = 0; i < draws; ++i) {
+        Ads().RotateAdRandom(true);
+        EXPECT_EQ(Ads().GetState(), AdMediationManager::StateSelectAd);
+        first += Ads().GetCurrentAd() == 0 ? 1 : 0;
+        const int type = Ads().GetRandomPopupAdType();
+        EXPECT_EQ(type, Ads().GetPopupTable()[Ads().GetPopupIndex()]);
+        nine += type == 9 ? 1 : 0;
+        popupWanted += Ads().IsEnablePopupAdRandom() ? 1 : 0;
+    }
+    EXPECT_NEAR(first / static_cast<double>(draws), 0.75, 0.03);
+    EXPECT_NEAR(nine / static_cast<double>(draws), 0.75, 0.03);
+    EXPECT_NEAR(popupWanted / static_cast<double>(draws), 0.30, 0.03);
+
+    // The pop-up position wraps at the table's end.
+    while (Ads().GetPopupIndex() != 3) {
+        Ads().RotateAdPopup();
+    }
+    Ads().RotateAdPopup();
+    EXPECT_EQ(Ads().GetPopupIndex(), 0);
+}
