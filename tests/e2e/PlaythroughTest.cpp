@@ -19,11 +19,14 @@
 #include "engine/core/Scene.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
 #include "net/CEncryptDataUtil.h"
 #include "net/SocketManager.h"
+#include "promo/AdLayer.h"
+#include "promo/TitleNodeApps.h"
 #include "savedata/CSettings.h"
 #include "server/AccountStore.h"
 #include "shell/AppLog.h"
@@ -31,7 +34,9 @@
 #include "tests/support/FontsAtExit.h"
 #include "tests/support/GameAppHarness.h"
 #include "tests/support/ReferenceServer.h"
+#include "tests/support/StaticHttpServer.h"
 #include "title/TitleLayer.h"
+#include "title/TitleNodeCollectionBase.h"
 #include "title/TitleNodeLog.h"
 #include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
@@ -94,6 +99,14 @@ protected:
         SetAppLogSink([](const std::string&) {});
         testing_support::LoadEnglishStrings(host_, true);
         server_.Configure(host_);
+        // The ad settings, app lists and icons over HTTP, as the game's download hosts serve them.
+        files_.serveFolder("/tallgrass/ad_info/", testing_support::AssetsDir() + "/server/ad_info");
+        files_.serveFolder("/tallgrass/app_info/",
+                           testing_support::AssetsDir() + "/server/app_info");
+        const std::string files = "127.0.0.1:" + std::to_string(files_.port());
+        host_.settings["AdInfoHost"] = files;
+        host_.settings["AppInfoHost"] = files;
+        host_.cachesPath = folders_.cache();
         UseOffscreenRenderer();
         if (const char* dir = std::getenv("ST_SCREENSHOT_DIR")) {
             shotsDir_ = std::string(dir) + "/playthrough-" +
@@ -102,6 +115,7 @@ protected:
         }
     }
     ~E2ePlaythrough() override {
+        engine::HttpClient::destroyInstance();
         SetAppLogSink(nullptr);
         CEncryptDataUtil::SetProcessTable(CEncryptDataUtil::BuiltInTable());
     }
@@ -133,7 +147,7 @@ protected:
             }
             director_.step();
             SocketManager* sockets = app_ ? app_->GetSocketManager() : nullptr;
-            if (sockets != nullptr && !sockets->IsStateIdle()) {
+            if (waitForDownloads_ || (sockets != nullptr && !sockets->IsStateIdle())) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
@@ -192,21 +206,40 @@ protected:
         TitleScrollLayer* scroller = Title()->GetScrollLayer();
         TitleNodeBase* titlePage = scroller->GetCurrentPage();
         int pages = 0;
+        appsPageSeen_ = false;
         do {
             director_.tap(1, 304, 240);
             Settle();
             ++pages;
             Shot(prefix + "-page-" + std::to_string(pages));
-            if (auto* log = dynamic_cast<TitleNodeLog*>(scroller->GetCurrentPage())) {
+            TitleNodeBase* leaf = scroller->GetCurrentPage();
+            // Collections (the pages, the achievements) hold the page on screen.
+            while (auto* collection = dynamic_cast<TitleNodeCollectionBase*>(leaf)) {
+                leaf = collection->GetCurrentSubPage();
+            }
+            if (auto* log = dynamic_cast<TitleNodeLog*>(leaf)) {
+                logPageSeen_ = true;
                 EXPECT_EQ(log->GetRowCount(),
                           std::min<int>(Record().historyInfo.size(), TitleNodeLog::kMaxRows));
+            }
+            if (auto* apps = dynamic_cast<TitleNodeApps*>(leaf)) {
+                appsPageSeen_ = true;
+                waitForDownloads_ = true;
+                EXPECT_TRUE(StepUntil([&] { return apps->GetSlotIcon(0) != nullptr; }))
+                    << "the apps page shows the downloaded icons";
+                waitForDownloads_ = false;
+                Shot(prefix + "-apps");
             }
         } while (scroller->GetCurrentPage() != titlePage && pages < 20);
         return pages;
     }
 
     ServerUnderTest server_;
+    testing_support::StaticHttpServer files_;
     std::string shotsDir_;
+    bool waitForDownloads_ = false;  // HTTP transfers under way: give them real time
+    bool appsPageSeen_ = false;
+    bool logPageSeen_ = false;
 };
 
 TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
@@ -236,6 +269,12 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     // The title pages, then options (sound off) and how-to, from the title page.
     ASSERT_NE(Title(), nullptr);
     EXPECT_GE(TourTitlePages("first"), 2);
+    EXPECT_TRUE(logPageSeen_);
+    EXPECT_TRUE(appsPageSeen_);
+    // The ad strip: the in-house banner over its background on the pages that show ads.
+    AdLayer* strip = Find<AdLayer>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->GetBanners().empty());
     auto* titlePage = dynamic_cast<TitleNodeTitle*>(Title()->GetScrollLayer()->GetCurrentPage());
     ASSERT_NE(titlePage, nullptr);
     const engine::Vec2 options = ScreenPoint(titlePage->GetOptionsButton());
