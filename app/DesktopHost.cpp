@@ -1,15 +1,15 @@
 #include "app/DesktopHost.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/ProcessLaunch.h"
+#include "engine/services/AtomicFile.h"
 
 namespace {
 
@@ -43,27 +43,32 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+// Folders from the command line or the environment are kept absolute: they become the writable
+// path, which must not follow the working folder or be looked up among the asset folders.
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
+// Temporary copies of earlier builds carried the writer's pid ("<name>.tmp<pid>") and stayed
+// behind when the process was killed mid-copy.
+void RemoveStaleCopies(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t tmp = name.rfind(".tmp");
+        if (tmp == std::string::npos || tmp + 4 == name.size() || !entry.is_regular_file(error)) {
+            continue;
+        }
+        bool digits = true;
+        for (std::size_t i = tmp + 4; i < name.size(); ++i) {
+            digits = digits && std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        }
+        if (digits) {
+            std::filesystem::remove(entry.path(), error);
+        }
     }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -89,51 +94,6 @@ bool IsOpenableUrl(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-bool CopyFileAtomically(const std::string& from, const std::string& to) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        return false;
-    }
-    const std::string temp = to + ".tmp" + std::to_string(getpid());
-    const int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    close(in);
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-    if (!ok || rename(temp.c_str(), to.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int folder = open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
-}
-
 DesktopHost::DesktopHost(DesktopHostOptions options) : DesktopHost(std::move(options), std::cout) {}
 
 DesktopHost::DesktopHost(DesktopHostOptions options, std::ostream& out)
@@ -148,6 +108,9 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::ostream& out)
     cacheDir_ = !options_.cacheDir.empty() ? options_.cacheDir
                                            : XdgHome("XDG_CACHE_HOME", ".cache") + "/" + kAppFolder;
     backupDir_ = !options_.backupDir.empty() ? options_.backupDir : dataDir_ + "/backup";
+    dataDir_ = Absolute(dataDir_);
+    cacheDir_ = Absolute(cacheDir_);
+    backupDir_ = Absolute(backupDir_);
 }
 
 bool DesktopHost::prepare(std::string* error) {
@@ -159,6 +122,7 @@ bool DesktopHost::prepare(std::string* error) {
             return false;
         }
     }
+    RemoveStaleCopies(backupDir_);
     const std::string path = options_.assetsDir + "/strings/" + language_ + ".txt";
     if (!strings_.loadFile(path)) {
         if (error != nullptr) {
@@ -257,7 +221,7 @@ bool DesktopHost::ShowQuitMessageBox() {
 
 bool DesktopHost::CopySaveDataToSDCard(const std::string& storePath, const std::string& fileName) {
     if (IsPlainFileName(fileName) && FileExists(storePath)) {
-        CopyFileAtomically(storePath, backupDir_ + "/" + fileName);
+        engine::copyFileAtomically(storePath, backupDir_ + "/" + fileName);
     }
     return true;
 }
@@ -267,7 +231,7 @@ bool DesktopHost::CopySaveDataFromSDCard(const std::string& storePath, const std
     copied = false;
     const std::string backup = backupDir_ + "/" + fileName;
     if (IsPlainFileName(fileName) && !FileExists(storePath) && FileExists(backup)) {
-        copied = CopyFileAtomically(backup, storePath);
+        copied = engine::copyFileAtomically(backup, storePath);
     }
     return true;
 }

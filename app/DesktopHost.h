@@ -23,7 +23,8 @@ public:
     explicit DesktopHost(DesktopHostOptions options);
     DesktopHost(DesktopHostOptions options, std::ostream& out);
 
-    // Creates the folders and reads the strings; false with a reason when either fails.
+    // Creates the folders, removes temporary copies that killed processes of earlier builds left in
+    // the backup folder, and reads the strings; false with a reason when either fails.
     bool prepare(std::string* error = nullptr);
 
     const std::string& language() const { return language_; }
@@ -55,10 +56,10 @@ public:
     bool PlayEffectAsync(int loop, const std::string& file) override;
     bool IsInstalledApp(const std::string& packageName, bool& installed) override;
     bool ShowQuitMessageBox() override;
-    // Copies the store file into the backup folder (atomically: beside, then rename).
+    // Copies the store file into the backup folder (atomically, through one fixed temporary name).
     bool CopySaveDataToSDCard(const std::string& storePath, const std::string& fileName) override;
-    // Puts the backup back at storePath, only when the store file is missing: the live file is
-    // never older than its copy, which every save refreshes.
+    // Puts the backup at storePath, only where no file is: the store asks for it beside its file
+    // and chooses the newest record itself.
     bool CopySaveDataFromSDCard(const std::string& storePath, const std::string& fileName,
                                 bool& copied) override;
     bool GetSetting(const std::string& key, std::string& value) override;
@@ -77,6 +78,3 @@ private:
 
 // Whether a URL may be handed to the opener: http or https, no control characters.
 bool IsOpenableUrl(const std::string& url);
-
-// Copies a file durably: a temporary file beside the target, fsync, rename, fsync of the folder.
-bool CopyFileAtomically(const std::string& from, const std::string& to);

@@ -69,12 +69,9 @@ public:
         StateFadeToTitle = 33,
     };
 
-    // Indices of the working copy of the record's gameStatusInfo group; item i (1-4) is at
-    // kStatusItemBase + i.
+    // The working copy of the record's gameStatusInfo group (level, experience, scallops, the
+    // four items); item i (1-4) is at kStatusItemBase + i.
     enum GameStatusIndex : int {
-        kStatusLevel = 0,
-        kStatusExp = 1,
-        kStatusScallopCount = 2,
         kStatusItemBase = 2,
         kStatusCount = 7,
     };
@@ -201,9 +198,8 @@ private:
     engine::Label* MakeLabel(const std::string& text, float fontSize, const engine::Size& box,
                              const engine::Vec2& screenPoint);
     std::string LocalizedText(const std::string& key) const;
-    // The counter, display and marker x of a support item type (0 is the scallop).
+    // The counter of a support item type (0 is the scallop).
     int* CounterOfItem(int itemType);
-    ValueSprite* DisplayOfItem(int itemType);
 
     AppBase* app = nullptr;
     CSettings* settings = nullptr;

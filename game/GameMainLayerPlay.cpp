@@ -79,6 +79,9 @@ void GameMainLayer::tickPutScallopInfo(float dt) {
 // ---- pulling and throwing -------------------------------------------------------------------
 
 void GameMainLayer::TouchItemIcons(const Vec2& point) {
+    if (scallopsLeft <= 0) {
+        return;  // the round is spent: nothing more to select
+    }
     for (int item = 1; item <= 4; ++item) {
         if (app->IsHit(itemIcons[item - 1].get(), point) &&
             gameStatus[kStatusItemBase + item] > 0) {
@@ -88,7 +91,7 @@ void GameMainLayer::TouchItemIcons(const Vec2& point) {
 }
 
 void GameMainLayer::TouchBeganPlay(engine::Touch* touch) {
-    if (!currentScallop) {
+    if (!currentScallop || scallopsLeft <= 0) {
         return;
     }
     const Vec2 point = touch->getLocation();

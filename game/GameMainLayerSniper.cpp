@@ -99,6 +99,11 @@ void GameMainLayer::TouchBeganSniper(engine::Touch* touch) {
         }
         sniperTargetTimer = static_cast<float>(game::RandomInt(4) + 2);
         scallopsLeft -= 1;
+        if (scallopsLeft <= 0 && currentScallop) {
+            // The shot spent the last scallop: the one waiting at the spot goes with it.
+            currentScallop->Destroy();
+            currentScallop = nullptr;
+        }
         UpdateItemCount();
         sniperFireButton->setOpacity(127);
         if (sniperSoundId != 0) {

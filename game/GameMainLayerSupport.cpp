@@ -60,13 +60,6 @@ int* GameMainLayer::CounterOfItem(int itemType) {
     return &scallopsLeft;
 }
 
-ValueSprite* GameMainLayer::DisplayOfItem(int itemType) {
-    if (itemType >= ScallopTypeMachineGun && itemType <= ScallopTypeSniper) {
-        return itemCountDisplays[itemType - 1].get();
-    }
-    return scallopsLeftDisplay.get();
-}
-
 void GameMainLayer::OnRecvGameResSupport(const char* nickName, int avatarType) {
     supportRequested = false;
     if (nickName != nullptr) {
@@ -204,8 +197,7 @@ void GameMainLayer::tickStateWaitEndSupportInfo(float dt) {
         const std::string name =
             supportNickName.empty() ? LocalizedText("GameTextSupport4") : supportNickName;
         addLine(FormatText(LocalizedText("GameTextSupport0"), {name, friends}), 152);
-        countUps.pushBack(
-            SupportInfoCountUp::create(friends, &scallopsLeft, scallopsLeftDisplay.get()));
+        countUps.pushBack(SupportInfoCountUp::create(friends, &scallopsLeft));
     }
 
     for (size_t j = 0; j < supportEntries.size(); ++j) {
@@ -223,7 +215,7 @@ void GameMainLayer::tickStateWaitEndSupportInfo(float dt) {
         addLine(FormatText(LocalizedText("GameTextSupport2"), {entry.nickName, itemName}), y);
 
         receiving.insert(item);
-        countUps.pushBack(SupportInfoCountUp::create(1, CounterOfItem(item), DisplayOfItem(item)));
+        countUps.pushBack(SupportInfoCountUp::create(1, CounterOfItem(item)));
         if (item != ScallopTypeNormal) {
             *CounterOfItem(item) += 1;
         }

@@ -153,6 +153,10 @@ void ScallopInfo::SettingPosEnd(const Vec2& target, float newSpeed, bool playSou
     if (start != nullptr) {
         restPos = *start;
         reach = 5.0f;
+        // Launched from elsewhere (a bomb's fragments): drawn there from its first frame, not at
+        // the throwing spot where it was made.
+        sprite->setPosition(restPos);
+        sprite->setScale(GetScale(restPos) * scaleFactor * 0.5f);
     }
     const float a = std::atan2(target.x - dragStart.x, target.y - dragStart.y);
     const Vec2 direction(std::sin(a), std::cos(a));

@@ -1,10 +1,9 @@
 #include "game/SupportInfoCountUp.h"
 
-SupportInfoCountUp* SupportInfoCountUp::create(int target, int* value, ValueSprite* display) {
+SupportInfoCountUp* SupportInfoCountUp::create(int target, int* value) {
     auto* record = new SupportInfoCountUp();
     record->target = target;
     record->value = value;
-    record->display = display;
     record->autorelease();
     return record;
 }

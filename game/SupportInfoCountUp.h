@@ -2,18 +2,15 @@
 
 #include "engine/core/Ref.h"
 
-class ValueSprite;
-
-// One pending addition of the support screen: `target` units go one at a time into `*value`,
-// whose HUD display is `display`. The counter and the display belong to the play scene.
+// One pending addition of the support screen: `target` units go one at a time into `*value`, a
+// counter of the play scene (whose displays it refreshes after each unit).
 class SupportInfoCountUp : public engine::Ref {
 public:
-    static SupportInfoCountUp* create(int target, int* value, ValueSprite* display);
+    static SupportInfoCountUp* create(int target, int* value);
 
     int current = 0;
     int target = 0;
     int* value = nullptr;
-    ValueSprite* display = nullptr;
 
 private:
     SupportInfoCountUp() = default;

@@ -5,6 +5,7 @@
 #include "net/CPacketGameResSupport.h"
 #include "net/SocketManagerImpl.h"
 #include "savedata/CSettings.h"
+#include "shell/Native.h"
 
 SocketManager* SocketManager::create(CSettings* record) {
     return new SocketManager(record);
@@ -17,17 +18,14 @@ void SocketManager::ReqSupport(SocketManagerDelegate* delegate, const char* frie
 }
 
 void SocketManager::SetSupportItem(int item) {
-    if (!IsEnableConnect()) {
+    if (!NativeIsInternetConnection()) {
         return;
     }
     auto* p = new CPacketAvatarSetSupportItem();
     p->Create(settings_->avatarInfo.accountID.c_str(), item);
-    // Straight into the hand, past the queue: a request waiting for its answer is dropped and its
-    // connection closed by the new one.
-    delete currentPacket_;
-    currentPacket_ = p;
-    Connect(ServerHost(), ServerPort());
-    connecting_ = 1;
+    // Behind whatever is in hand: replacing a request that waits for its answer would lose it
+    // (an account-creation answer lost leaves an account nobody holds).
+    AddSendQuePacket(p, nullptr);
 }
 
 void SocketManager::OnRecvGame(unsigned char* packet, long length, int type) {

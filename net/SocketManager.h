@@ -13,8 +13,7 @@ public:
 
     // Up to three supporters, and the asked-for friend's avatar (friendID may be null).
     void ReqSupport(SocketManagerDelegate* delegate, const char* friendID);
-    // Sends the item this player lends, at once: it takes the place of a request waiting for its
-    // answer (whose answer then never comes).
+    // Sends the item this player lends (online only), queued behind the request in hand.
     void SetSupportItem(int item);
 
 protected:

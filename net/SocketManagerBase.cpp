@@ -209,9 +209,16 @@ void SocketManagerBase::CancelAll() {
         info->release();
     }
     packetQueue_.clear();
-    delete currentPacket_;
-    currentPacket_ = nullptr;
-    done_ = true;
+    // The request in hand ends here with its connection. Leaving that to the next frame update
+    // (through done_) would end a request made after this call instead.
+    if (currentPacket_ != nullptr) {
+        Disconnect();
+        delete currentPacket_;
+        currentPacket_ = nullptr;
+    }
+    accepted_ = false;
+    done_ = false;
+    connecting_ = 0;
 }
 
 void SocketManagerBase::Connect(const std::string& host, int port) {
@@ -245,6 +252,7 @@ void SocketManagerBase::HandleReceived() {
         if (r.generation != impl_->GetGeneration()) {
             continue;
         }
+        handling_ = r.generation;
         if (r.disconnect) {
             OnDisconnect();
         } else {
@@ -278,6 +286,11 @@ void SocketManagerBase::OnRecv(unsigned char* packet, long length) {
 }
 
 void SocketManagerBase::AnswerHandled() {
+    // A delegate callback may have cancelled everything and started a new request meanwhile:
+    // that one is not done.
+    if (impl_->GetGeneration() != handling_) {
+        return;
+    }
     connecting_ = 0;
     done_ = true;
 }
@@ -366,7 +379,9 @@ void SocketManagerBase::OnDisconnect() {
     if (SocketManagerDelegate* d = GetDelegate(PacketCommandSystem, 6)) {
         d->OnRecvSystemResCheckFriendID(-1, nullptr);
     }
-    done_ = true;
+    if (impl_->GetGeneration() == handling_) {
+        done_ = true;
+    }
 }
 
 // ---- frame update ----

@@ -41,7 +41,8 @@ public:
     bool IsEnableConnect() const;
     // The delegate hears nothing more; its requests not yet started are dropped.
     void Cancel(SocketManagerDelegate* delegate);
-    // Drops every delegate, every queued request and the request in hand.
+    // Drops every delegate, every queued request and the request in hand (closing its connection
+    // at once); a request made right after it runs.
     void CancelAll();
 
     // The frame update: handles what arrived, writes the request once greeted, closes a finished
@@ -98,6 +99,9 @@ private:
         std::vector<unsigned char> packet;
     };
     void HandleReceived();
+
+    // Generation of the connection whose report is being handled (engine thread only).
+    uint64_t handling_ = 0;
 
     std::mutex inboxMutex_;
     std::deque<Received> inbox_;

@@ -1,13 +1,17 @@
 #include "savedata/CSettingBase.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 
+#include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
+#include "savedata/CGetMD5.h"
 #include "shell/Native.h"
 
 namespace {
@@ -16,6 +20,7 @@ using savedata::DigestKey;
 
 const char kKeyCodeName[] = "keyCode";
 const char kTimeAppInfoDownloadName[] = "m_timeAppInfoDownload";
+const char kSaveCountName[] = "m_saveCount";
 
 bool FileExists(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -24,14 +29,6 @@ bool FileExists(const std::string& path) {
     }
     std::fclose(file);
     return true;
-}
-
-// A store file that exists but no longer parses (cut short by a crash or a full disk).
-bool FileIsDamaged(const std::string& path) {
-    bool found = false;
-    const std::string text = engine::FileUtils::getInstance()->getFileData(path, &found);
-    std::map<std::string, std::string> entries;
-    return found && !engine::UserDefault::parse(text, entries);
 }
 
 std::string CheckKey(const std::string& name) {
@@ -49,6 +46,83 @@ std::string FileNameOf(const std::string& path) {
     return name != nullptr ? name : path;
 }
 
+// The save counter's check covers the whole record: D of the counter's plain form, '/', and the
+// MD5 of every other entry, so that damage anywhere in a file makes it lose to a whole one.
+std::string RecordDigest(const std::map<std::string, std::string>& entries) {
+    const std::string countKey = DigestKey(kSaveCountName);
+    const std::string checkKey = CheckKey(kSaveCountName);
+    CGetMD5 md5;
+    for (const auto& [key, value] : entries) {
+        if (key != countKey && key != checkKey) {
+            md5.Update(key.c_str(), key.size() + 1);
+            md5.Update(value.c_str(), value.size() + 1);
+        }
+    }
+    char digest[33];
+    md5.GetStr(digest);
+    return digest;
+}
+
+std::string CountPlainForm(int count, const std::map<std::string, std::string>& entries) {
+    return savedata::IntPlainForm(count) + "/" + RecordDigest(entries);
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto result = std::from_chars(first, last, out);
+    return first != last && result.ec == std::errc() && result.ptr == last;
+}
+
+// What one candidate file holds, judged without loading it into the store.
+struct SavedRecord {
+    enum Kind { Missing, Damaged, Unchecked, Whole } kind = Missing;
+    int saveCount = 0;
+};
+
+// Whole: parses, names a key index in the table and carries a save counter whose check matches
+// the file's entries; a file of an older build without a counter is whole with counter 0.
+// Unchecked: parses but is damaged somewhere, so its values may still partly read.
+SavedRecord InspectRecord(const std::string& path, const savedata::ScrambleTable& table) {
+    SavedRecord record;
+    bool found = false;
+    const std::string text = engine::FileUtils::readFile(path, &found);
+    if (!found) {
+        return record;
+    }
+    std::map<std::string, std::string> entries;
+    if (!engine::UserDefault::parse(text, entries)) {
+        record.kind = SavedRecord::Damaged;
+        return record;
+    }
+    record.kind = SavedRecord::Unchecked;
+    const auto keyCode = entries.find(DigestKey(kKeyCodeName));
+    int keyIndex = -1;
+    if (keyCode == entries.end() || !ParseInt(keyCode->second, keyIndex)) {
+        return record;
+    }
+    const std::optional<uint8_t> key = savedata::ScrambleByte(table, keyIndex);
+    if (!key) {
+        return record;
+    }
+    const auto count = entries.find(DigestKey(kSaveCountName));
+    const auto check = entries.find(CheckKey(kSaveCountName));
+    if (count == entries.end() && check == entries.end()) {
+        record.kind = SavedRecord::Whole;
+        return record;
+    }
+    int stored = 0;
+    if (count == entries.end() || check == entries.end() || !ParseInt(count->second, stored)) {
+        return record;
+    }
+    const int value = savedata::ScrambleInt(stored, *key);
+    if (savedata::CheckMatches(CountPlainForm(value, entries), check->second)) {
+        record.kind = SavedRecord::Whole;
+        record.saveCount = value;
+    }
+    return record;
+}
+
 }  // namespace
 
 CSettingBase::CSettingBase() = default;
@@ -63,13 +137,14 @@ void CSettingBase::Save() {
     const std::string path = Store()->getXMLFilePath();
     const std::string backup = path + ".bak";
     if (!path.empty()) {
-        std::rename(path.c_str(), backup.c_str());
+        engine::renameFile(path, backup);
     }
 
     m_keyIndex = DrawKeyIndex();
     Store()->setIntegerForKey(DigestKey(kKeyCodeName), m_keyIndex);
     WriteDataInt(m_timeAppInfoDownload, kTimeAppInfoDownloadName);
     SaveData();
+    WriteSaveCount();
     Store()->flush();
 
     if (path.empty()) {
@@ -77,9 +152,9 @@ void CSettingBase::Save() {
     }
     // A failed flush leaves no file: the previous one comes back from the backup.
     if (FileExists(path)) {
-        std::remove(backup.c_str());
+        engine::unlinkFile(backup);
     } else {
-        std::rename(backup.c_str(), path.c_str());
+        engine::renameFile(backup, path);
     }
     NativeCopySaveDataToSDCard(path, FileNameOf(path));
 }
@@ -89,19 +164,7 @@ void CSettingBase::Load() {
 
     const std::string path = Store()->getXMLFilePath();
     engine::UserDefault::destroyInstance();
-    // A damaged file is set aside like a missing one, so that the host's copy or the backup takes
-    // its place; read as it is, it would give a record of defaults that the next save writes over
-    // the host's good copy.
-    if (!path.empty() && FileIsDamaged(path)) {
-        std::rename(path.c_str(), (path + ".damaged").c_str());
-    }
-    NativeCopySaveDataFromSDCard(path, FileNameOf(path));
-    // A save cut short between moving the file aside and writing the new one leaves only the
-    // backup: put it back rather than start from defaults.
-    const std::string backup = path + ".bak";
-    if (!path.empty() && !FileExists(path) && FileExists(backup)) {
-        std::rename(backup.c_str(), path.c_str());
-    }
+    m_saveCount = path.empty() ? 0 : TakeNewestRecord(path);
 
     m_keyIndex = Store()->getIntegerForKey(DigestKey(kKeyCodeName), -1);
     if (m_keyIndex < 0) {
@@ -110,6 +173,60 @@ void CSettingBase::Load() {
     }
     ReadDataInt(m_timeAppInfoDownload, kTimeAppInfoDownloadName);
     LoadData();
+}
+
+void CSettingBase::WriteSaveCount() {
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    if (!key) {
+        return;
+    }
+    if (m_saveCount < INT_MAX) {
+        ++m_saveCount;
+    }
+    Store()->deleteValueForKey(DigestKey(kSaveCountName));
+    Store()->deleteValueForKey(CheckKey(kSaveCountName));
+    const std::string check = DigestKey(CountPlainForm(m_saveCount, Store()->entries()));
+    Store()->setIntegerForKey(DigestKey(kSaveCountName), savedata::ScrambleInt(m_saveCount, *key));
+    Store()->setStringForKey(CheckKey(kSaveCountName), check);
+}
+
+int CSettingBase::TakeNewestRecord(const std::string& path) {
+    // The host's copy comes back beside the store file, never over it: only once every candidate
+    // is known can Load tell which one is the newest.
+    const std::string backup = path + ".bak";
+    const std::string hostCopy = path + ".host";
+    engine::unlinkFile(hostCopy);
+    NativeCopySaveDataFromSDCard(hostCopy, FileNameOf(path));
+
+    // In order of preference when counters tie: a save cut short leaves the backup as the last
+    // finished save, and the host's copy is made after each save, so it is at most as new.
+    const std::string candidates[] = {path, backup, hostCopy};
+    SavedRecord records[3];
+    int chosen = -1;
+    for (int i = 0; i < 3; ++i) {
+        records[i] = InspectRecord(candidates[i], GetEncryptData());
+        if (records[i].kind == SavedRecord::Whole &&
+            (chosen < 0 || records[i].saveCount > records[chosen].saveCount)) {
+            chosen = i;
+        }
+    }
+    // No whole record: the first that still parses, so that the values that check are kept.
+    for (int i = 0; chosen < 0 && i < 3; ++i) {
+        if (records[i].kind == SavedRecord::Unchecked) {
+            chosen = i;
+        }
+    }
+
+    // A file that no longer parses (cut short by a full disk, damaged in place) is set aside
+    // rather than read as a record of defaults that the next save would hand the host.
+    if (records[0].kind == SavedRecord::Damaged) {
+        engine::renameFile(path, path + ".damaged");
+    }
+    if (chosen > 0) {
+        engine::renameFile(candidates[chosen], path);
+    }
+    engine::unlinkFile(hostCopy);
+    return chosen >= 0 ? records[chosen].saveCount : 0;
 }
 
 void CSettingBase::WriteDataInt(int value, const std::string& name) {

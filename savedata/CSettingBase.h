@@ -11,8 +11,9 @@ class UserDefault;
 // Named integers and texts kept in the engine's user-default store in protected form: each value
 // under D(name), scrambled with one byte of the derived record's table, next to a check entry
 // D(name + "Check") holding D(plain form). A value whose check does not match reads as absent.
-// Save keeps a ".bak" of the file while writing and hands the finished file to the host; Load takes
-// the host's copy back first. Engine thread only.
+// Save keeps a ".bak" of the file while writing and hands the finished file to the host. Every
+// save stores a counter ("m_saveCount") whose check covers the whole file, so that Load takes the
+// newest whole record among the store file, the ".bak" and the host's copy. Engine thread only.
 class CSettingBase {
 public:
     CSettingBase();
@@ -70,4 +71,12 @@ protected:
     static engine::UserDefault* Store();
 
     int m_keyIndex = 0;
+
+private:
+    // Stores the next save counter with a check over every other entry; written last.
+    void WriteSaveCount();
+    // Puts the newest whole record at path (see CSettingBase.cpp) and answers its save counter.
+    int TakeNewestRecord(const std::string& path);
+
+    int m_saveCount = 0;  // of the record last loaded or saved; 0 for files without one
 };

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <sqlite3.h>
-
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The server's state in one SQLite database (WAL): accounts with their public profile and best
-// score, and app-icon click counts. Account IDs are stored only as SHA-256 digests. Thread-safe:
-// each call borrows one of a pool of connections, each with its own prepared statements.
+class AccountBackend;
+
+// The server's state: accounts with their public profile and best score, and app-icon click
+// counts, in a SQLite file (one server) or a PostgreSQL database (several servers may share it).
+// Account IDs are stored only as SHA-256 digests. Thread-safe: each call borrows one of a pool of
+// connections, each with its own prepared statements.
 class AccountStore {
 public:
     struct NewAccount {
@@ -45,8 +44,11 @@ public:
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
 
-    // Opens (creating if needed) the database with `connections` pooled connections.
-    bool Open(const std::string& path, int connections, std::string* error);
+    // Opens (creating the schema if needed) with `connections` pooled connections: a
+    // "postgresql://" (or "postgres://") URL names a PostgreSQL database, anything else a SQLite
+    // file.
+    bool Open(const std::string& database, int connections, std::string* error);
+    static bool IsPostgresUrl(const std::string& database);
 
     // A new account with a fresh random account ID and a unique friend ID.
     std::optional<NewAccount> CreateAccount(int osType);
@@ -75,14 +77,5 @@ public:
     static const char* FriendIDAlphabet() { return "ABCDEFGHJKLMNPQRSTUVWXYZ23456789"; }
 
 private:
-    struct Connection;
-    class Lease;
-
-    std::unique_ptr<Connection> OpenConnection(const std::string& path, std::string* error);
-    Lease Borrow();
-
-    std::mutex poolMutex_;
-    std::condition_variable poolReady_;
-    std::vector<Connection*> idle_;
-    std::vector<std::unique_ptr<Connection>> owned_;
+    std::unique_ptr<AccountBackend> backend_;
 };

@@ -2,9 +2,13 @@
 
 #include <httplib.h>
 
+#include <pthread.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <asio.hpp>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const unsigned char kGreeting[8] = {0, 0, 0, 1, 0, 0, 0, 1};
+constexpr std::chrono::milliseconds kAcceptBackoff{50};
 
 unsigned char RandomByte() {
     thread_local std::mt19937 rng{std::random_device{}()};
@@ -34,18 +39,21 @@ std::vector<unsigned char> FrameOf(const unsigned char* packet, int length, cons
     return netframe::Encode(packet, length, RandomByte(), filler, crc, scrambler);
 }
 
-// One connection: greeting, one request, its answer, close. All its handlers run on its strand.
+// One connection: greeting, one request, its answer, close. All its handlers run on the one
+// thread of its loop.
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(asio::ip::tcp::socket socket, RequestHandler& handler, const Crc32& crc,
-            const CEncryptDataUtil& scrambler, std::chrono::milliseconds idle)
+            const CEncryptDataUtil& scrambler, std::chrono::milliseconds idle,
+            std::chrono::milliseconds deadline)
         : socket_(std::move(socket)),
           timer_(socket_.get_executor()),
           handler_(handler),
           crc_(crc),
           scrambler_(scrambler),
           reassembler_(crc, scrambler),
-          idle_(idle) {}
+          idle_(idle),
+          deadline_(deadline) {}
 
     void Start() {
         greeting_ = FrameOf(kGreeting, sizeof(kGreeting), crc_, scrambler_);
@@ -56,17 +64,21 @@ public:
                                   self->Close();
                               }
                           });
+        // The idle wait restarts with every read but never runs past the deadline, so a peer
+        // trickling bytes cannot hold its connection (and a descriptor) for longer than one
+        // request may take.
+        deadlineAt_ = std::chrono::steady_clock::now() + deadline_;
         ArmTimer();
         Read();
     }
 
 private:
     void ArmTimer() {
-        timer_.expires_after(idle_);
+        timer_.expires_at(std::min(std::chrono::steady_clock::now() + idle_, deadlineAt_));
         auto self = shared_from_this();
         timer_.async_wait([self](const asio::error_code& ec) {
             if (!ec) {
-                self->Close();  // idle for too long
+                self->Close();  // idle for too long, or past the deadline
             }
         });
     }
@@ -133,6 +145,8 @@ private:
     const CEncryptDataUtil& scrambler_;
     netframe::Reassembler reassembler_;
     std::chrono::milliseconds idle_;
+    std::chrono::milliseconds deadline_;
+    std::chrono::steady_clock::time_point deadlineAt_;
     std::array<unsigned char, 4096> buffer_{};
     std::vector<unsigned char> greeting_;
     std::vector<unsigned char> answer_;
@@ -181,25 +195,66 @@ public:
           scrambler(options.scrambleTable ? CEncryptDataUtil(*options.scrambleTable)
                                           : CEncryptDataUtil()),
           handler(store),
-          acceptor(asio::make_strand(io)) {}
+          loops(MakeLoops(std::max(1, options.threads))),
+          acceptor(acceptLoop),
+          acceptRetry(acceptLoop) {}
 
-    void Accept() {
-        acceptor.async_accept(asio::make_strand(io), [this](const asio::error_code& ec,
-                                                            asio::ip::tcp::socket socket) {
-            if (!acceptor.is_open()) {
-                return;
-            }
-            if (!ec) {
-                std::make_shared<Session>(std::move(socket), handler, crc, scrambler, idleTimeout())
-                    ->Start();
-            }
-            Accept();
-        });
+    // One single-threaded loop per worker thread: a connection lives on one loop from accept to
+    // close, so its handlers never hop between threads and no loop's queue is shared (one
+    // io_context run by many threads serialises them all on its one lock and wakes threads for
+    // every hand-off, which made 8 threads slower than 4).
+    static std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int n) {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (int i = 0; i < n; ++i) {
+            out.push_back(std::make_unique<asio::io_context>(1));
+        }
+        return out;
     }
 
-    std::chrono::milliseconds idleTimeout() const {
-        return std::chrono::milliseconds(
-            static_cast<int64_t>(std::max(0.001, options.idleTimeoutSeconds) * 1000.0));
+    void Accept() {
+        asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(
+            loop, [this, &loop](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+                if (!acceptor.is_open()) {
+                    return;
+                }
+                if (!ec) {
+                    // The session starts on its own loop: the greeting's write and every later
+                    // step run on that one thread, none on the accepting one.
+                    auto session =
+                        std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
+                                                  Milliseconds(options.idleTimeoutSeconds),
+                                                  Milliseconds(options.requestTimeoutSeconds));
+                    asio::post(loop, [session] { session->Start(); });
+                } else {
+                    acceptFailures.fetch_add(1, std::memory_order_relaxed);
+                    if (OutOfResources(ec)) {
+                        // The pending connection stays queued: accepting again at once would fail
+                        // again at once and spin a core. Open connections go on meanwhile and free
+                        // descriptors as they end.
+                        acceptRetry.expires_after(kAcceptBackoff);
+                        acceptRetry.async_wait([this](const asio::error_code& waited) {
+                            if (!waited) {
+                                Accept();
+                            }
+                        });
+                        return;
+                    }
+                }
+                Accept();
+            });
+    }
+
+    static bool OutOfResources(const asio::error_code& ec) {
+        if (ec.category() != asio::system_category()) {
+            return false;
+        }
+        const int e = ec.value();
+        return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM;
+    }
+
+    static std::chrono::milliseconds Milliseconds(double seconds) {
+        return std::chrono::milliseconds(static_cast<int64_t>(std::max(0.001, seconds) * 1000.0));
     }
 
     void ServeFile(const std::string& folder, const httplib::Request& req, httplib::Response& res) {
@@ -221,8 +276,14 @@ public:
     CEncryptDataUtil scrambler;
     AccountStore store;
     RequestHandler handler;
-    asio::io_context io;
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    // Accepting has a thread of its own, so that no request's database work delays it.
+    asio::io_context acceptLoop{1};
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    size_t nextLoop = 0;  // the acceptor's loop alone touches it
     asio::ip::tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    std::atomic<uint64_t> acceptFailures{0};
     std::vector<std::thread> workers;
     int port = 0;
     httplib::Server http;
@@ -244,6 +305,10 @@ int GameServer::Port() const {
 
 int GameServer::HttpPort() const {
     return impl_->httpPort;
+}
+
+uint64_t GameServer::AcceptFailures() const {
+    return impl_->acceptFailures.load(std::memory_order_relaxed);
 }
 
 bool GameServer::Start(std::string* error) {
@@ -286,6 +351,13 @@ bool GameServer::Start(std::string* error) {
     s.port = s.acceptor.local_endpoint().port();
 
     if (s.options.httpPort >= 0) {
+        // The library's default adds SO_REUSEPORT, with which a second server on a busy port
+        // binds silently and takes half of its requests. SO_REUSEADDR alone only allows a restart
+        // over connections left in TIME_WAIT.
+        s.http.set_socket_options([](socket_t sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        });
         s.http.Get("/tallgrass/ad_info/(.+)",
                    [&s](const httplib::Request& req, httplib::Response& res) {
                        s.ServeFile("ad_info", req, res);
@@ -311,8 +383,18 @@ bool GameServer::Start(std::string* error) {
     }
 
     s.Accept();
+    s.keepRunning.push_back(asio::make_work_guard(s.acceptLoop));
+    s.workers.emplace_back([&s] {
+        pthread_setname_np(pthread_self(), "st-accept");
+        s.acceptLoop.run();
+    });
     for (int i = 0; i < threads; ++i) {
-        s.workers.emplace_back([&s] { s.io.run(); });
+        asio::io_context& loop = *s.loops[static_cast<size_t>(i)];
+        s.keepRunning.push_back(asio::make_work_guard(loop));
+        s.workers.emplace_back([&loop, i] {
+            pthread_setname_np(pthread_self(), ("st-loop-" + std::to_string(i)).c_str());
+            loop.run();
+        });
     }
     s.running = true;
     return true;
@@ -321,11 +403,15 @@ bool GameServer::Start(std::string* error) {
 void GameServer::Stop() {
     Impl& s = *impl_;
     // Stopping the loop first leaves the acceptor and the sessions to this thread alone.
-    s.io.stop();
+    s.acceptLoop.stop();
+    for (auto& loop : s.loops) {
+        loop->stop();
+    }
     for (std::thread& t : s.workers) {
         t.join();
     }
     s.workers.clear();
+    s.keepRunning.clear();
     asio::error_code ignored;
     s.acceptor.close(ignored);
     if (s.httpThread.joinable()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,12 +10,13 @@
 // Options of one server instance (the program's flags; tests and the desktop runner fill them).
 struct GameServerOptions {
     std::string listenAddress = "127.0.0.1";
-    int port = 10002;          // 0: any free port (see GameServer::Port)
-    int httpPort = 10080;      // 0: any free port; -1: no HTTP
-    std::string filesDir;      // holds ad_info/ and app_info/; empty: no files
-    std::string databasePath;  // SQLite file; created when missing
-    int threads = 4;           // worker threads of the game protocol
-    double idleTimeoutSeconds = 15.0;
+    int port = 10002;                     // 0: any free port (see GameServer::Port)
+    int httpPort = 10080;                 // 0: any free port; -1: no HTTP
+    std::string filesDir;                 // holds ad_info/ and app_info/; empty: no files
+    std::string databasePath;             // SQLite file; created when missing
+    int threads = 4;                      // worker threads of the game protocol
+    double idleTimeoutSeconds = 15.0;     // silence that ends a connection
+    double requestTimeoutSeconds = 30.0;  // a connection's whole life, however busy its peer
     std::optional<CEncryptDataUtil::Table> scrambleTable;  // default: the process table
 };
 
@@ -31,8 +33,9 @@ public:
     bool Start(std::string* error = nullptr);
     void Stop();
 
-    int Port() const;      // the bound game port
-    int HttpPort() const;  // the bound HTTP port, or -1
+    int Port() const;                 // the bound game port
+    int HttpPort() const;             // the bound HTTP port, or -1
+    uint64_t AcceptFailures() const;  // accepts that failed (out of descriptors, aborted, ...)
 
     class Impl;
 

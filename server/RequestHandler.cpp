@@ -117,6 +117,9 @@ RequestHandler::Outcome RequestHandler::Handle(const unsigned char* packet, size
         }
         case PacketCommandAvatar << 16 | 2: {
             const auto& req = static_cast<const CPacketAvatarReqInfo&>(*request);
+            if (req.GetFriendID().size() > kMaxInfoIDs) {
+                return Outcome::Malformed;
+            }
             CPacketAvatarResInfo res;
             for (const std::string& id : req.GetFriendID()) {
                 if (const auto p = store_.FindByFriendID(id)) {

@@ -26,6 +26,9 @@ public:
     static constexpr int kRankingTop = 3;
     static constexpr int kRankingAround = 10;
     static constexpr int kSupportRecords = 3;
+    // The most friend IDs one AvatarReqInfo may name: the client asks for its ranking friends (at
+    // most 7) and itself. Longer lists are refused, which also bounds the answer's size.
+    static constexpr size_t kMaxInfoIDs = 8;
 
 private:
     AccountStore& store_;

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{
         "Scallop Toss reference game server: the framed TCP game protocol and static "
-        "HTTP files, state in SQLite."};
+        "HTTP files, state in SQLite or PostgreSQL."};
     app.add_option("--listen", options.listenAddress, "Address to listen on (both protocols)")
         ->capture_default_str();
     app.add_option("--port", options.port, "Game protocol TCP port (0: any free port)")
@@ -27,13 +27,19 @@ int main(int argc, char** argv) {
     app.add_option("--files", options.filesDir,
                    "Folder served over HTTP: its ad_info/ and app_info/ under /tallgrass/")
         ->capture_default_str();
-    app.add_option("--db", options.databasePath, "SQLite database file (created when missing)")
+    app.add_option("--db", options.databasePath,
+                   "SQLite database file (created when missing), or a postgresql:// URL "
+                   "(several servers may share one PostgreSQL database)")
         ->capture_default_str();
     app.add_option("--threads", options.threads, "Worker threads of the game protocol")
         ->capture_default_str()
         ->check(CLI::Range(1, 256));
     app.add_option("--idle-timeout", options.idleTimeoutSeconds,
                    "Seconds a silent connection stays open")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--request-timeout", options.requestTimeoutSeconds,
+                   "Seconds a connection may take for its one request, however busy its peer")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
     app.add_option("--scramble-table", table,

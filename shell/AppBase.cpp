@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -290,7 +291,16 @@ void AppBase::GetMD5String(const std::string& path, std::string& out) {
 }
 
 void AppBase::GetCachesPath(std::string& out) {
-    NativeGetCachesPath(out);
+    std::string path;
+    if (!NativeGetCachesPath(path)) {
+        return;
+    }
+    // Downloads are named by absolute path (a relative one would be looked up among the assets),
+    // and the folder must not move with the working folder.
+    std::error_code error;
+    const std::filesystem::path absolute =
+        path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, error);
+    out = path.empty() || error ? path : absolute.lexically_normal().string();
 }
 
 void AppBase::GetDocumentFolderPath(std::string& out) {

@@ -5,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/PlatformEntry.h"
 #include "shell/GameApp.h"
+#include "shell/HostTextInput.h"
 #include "shell/jni/JniHooks.h"
 
 namespace {
@@ -50,6 +51,9 @@ void InstallGameAppJniHooks() {
             app->RotateAd();
         }
     };
+    // The activity draws the text input of the edit boxes.
+    InstallHostTextInput();
+    hooks.textInputEnded = [](const std::optional<std::string>& text) { HostTextInputEnded(text); };
 }
 
 GameApp* JniGameApp() {
@@ -59,4 +63,5 @@ GameApp* JniGameApp() {
 void ResetJniGameAppForTests() {
     App().reset();
     engine::platform::reset();
+    UninstallHostTextInput();
 }

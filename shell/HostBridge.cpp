@@ -70,6 +70,12 @@ bool HostBridge::ShowHideIconAdView(int, bool) {
 bool HostBridge::DestroyIconAdView(int) {
     return false;
 }
+bool HostBridge::ShowTextInput(const std::string&, int, int, int) {
+    return false;
+}
+bool HostBridge::HideTextInput() {
+    return false;
+}
 bool HostBridge::GetSetting(const std::string&, std::string&) {
     return false;
 }

@@ -1,5 +1,6 @@
 #include "shell/JniHost.h"
 
+#include <cstring>
 #include <utility>
 
 #include "shell/JniStrings.h"
@@ -71,8 +72,8 @@ bool ClearException(JNIEnv* env) {
 
 }  // namespace
 
-// One static method call: the class and method are found on construction (ok() says whether both
-// were), the class reference is freed on destruction.
+// One static method call: the method is found on construction in the host class looked up when
+// the host was made (ok() says whether both exist).
 class JniHost::Call {
 public:
     Call(const JniHost& host, const char* cls, const char* method, const char* sig)
@@ -81,20 +82,13 @@ public:
             return;
         }
         ClearException(env_);
-        const std::string name = host.package_ + "/" + cls;
-        class_ = env_->FindClass(name.c_str());
+        class_ = host.hostClass(cls);
         if (class_ == nullptr) {
-            ClearException(env_);
             return;
         }
         method_ = env_->GetStaticMethodID(class_, method, sig);
         if (method_ == nullptr) {
             ClearException(env_);
-        }
-    }
-    ~Call() {
-        if (class_ != nullptr) {
-            env_->DeleteLocalRef(class_);
         }
     }
     Call(const Call&) = delete;
@@ -109,7 +103,7 @@ public:
 
 private:
     JNIEnv* env_;
-    jclass class_ = nullptr;
+    jclass class_ = nullptr;  // a global reference the host owns
     jmethodID method_ = nullptr;
 };
 
@@ -118,7 +112,45 @@ constexpr const char* kActivity = "ActivityBase";
 constexpr const char* kAd = "AdActivity";
 }  // namespace
 
-JniHost::JniHost(JavaVM* vm, std::string package) : vm_(vm), package_(std::move(package)) {}
+JniHost::JniHost(JavaVM* vm, std::string package) : vm_(vm), package_(std::move(package)) {
+    JNIEnv* env = EnvFor(vm_);
+    if (env == nullptr) {
+        return;
+    }
+    ClearException(env);
+    activity_ = globalClass(env, kActivity);
+    ad_ = globalClass(env, kAd);
+}
+
+JniHost::~JniHost() {
+    // Only on a thread the JVM knows: at the end of the process it may already be gone.
+    void* env = nullptr;
+    if (vm_ == nullptr || vm_->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) {
+        return;
+    }
+    for (jclass cls : {activity_, ad_}) {
+        if (cls != nullptr) {
+            static_cast<JNIEnv*>(env)->DeleteGlobalRef(cls);
+        }
+    }
+}
+
+jclass JniHost::globalClass(JNIEnv* env, const char* cls) const {
+    const std::string name = package_ + "/" + cls;
+    Local<jclass> local(env, env->FindClass(name.c_str()));
+    if (local.get() == nullptr) {
+        ClearException(env);
+        return nullptr;
+    }
+    return static_cast<jclass>(env->NewGlobalRef(local.get()));
+}
+
+jclass JniHost::hostClass(const char* cls) const {
+    if (std::strcmp(cls, kActivity) == 0) {
+        return activity_;
+    }
+    return std::strcmp(cls, kAd) == 0 ? ad_ : nullptr;
+}
 
 bool JniHost::voidCall(const char* cls, const char* method, const char* sig) {
     Call call(*this, cls, method, sig);
@@ -248,6 +280,22 @@ bool JniHost::ShowLeaderboard() {
 }
 bool JniHost::ShowQuitMessageBox() {
     return voidCall(kActivity, "ShowQuitMessageBox", "()V");
+}
+
+bool JniHost::ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag) {
+    Call call(*this, kActivity, "ShowTextInput", "(Ljava/lang/String;III)V");
+    if (!call.ok()) {
+        return false;
+    }
+    JNIEnv* env = call.env();
+    Local<jstring> jtext(env, ToJavaString(env, text));
+    env->CallStaticVoidMethod(call.cls(), call.method(), jtext.get(), static_cast<jint>(maxLength),
+                              static_cast<jint>(inputMode), static_cast<jint>(inputFlag));
+    return call.finished();
+}
+
+bool JniHost::HideTextInput() {
+    return voidCall(kActivity, "HideTextInput", "()V");
 }
 
 bool JniHost::MoreGames(int kind) {

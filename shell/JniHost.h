@@ -7,9 +7,12 @@
 #include "shell/HostBridge.h"
 
 // The Android host: every operation is a static method of ActivityBase or AdActivity in the host
-// package, looked up by name and signature on every call. A failed lookup (missing class, missing
-// method, wrong signature) or a Java exception thrown by the method is cleared before any other JNI
-// call and reported as "missing", so the Native* function applies its fallback.
+// package. The two classes are looked up once, when the host is made (in JNI_OnLoad, where the
+// app's class loader answers), and kept as global references: on a thread the host did not start,
+// a lookup by name would use the system class loader and find neither. Methods are looked up by
+// name and signature on each call. A failed lookup (missing class, missing method, wrong
+// signature) or a Java exception thrown by the method is cleared before any other JNI call and
+// reported as "missing", so the Native* function applies its fallback.
 //
 // Works from any thread: a thread the JVM does not know is attached on first use and detached when
 // it ends. Settings are answered through LocalizedString with the setting's key.
@@ -18,7 +21,11 @@ public:
     // The host package as a JNI class path prefix.
     static constexpr const char* kPackage = "com/tallgrass/scalloptoss";
 
+    // Looks the host classes up with the calling thread's class loader.
     explicit JniHost(JavaVM* vm, std::string package = kPackage);
+    ~JniHost() override;
+    JniHost(const JniHost&) = delete;
+    JniHost& operator=(const JniHost&) = delete;
 
     bool LocalizedString(const std::string& key, int index, std::string& text) override;
     bool IsInternetConnection(bool& online) override;
@@ -45,6 +52,9 @@ public:
                         int& viewId) override;
     bool ShowHideIconAdView(int viewId, bool show) override;
     bool DestroyIconAdView(int viewId) override;
+    bool ShowTextInput(const std::string& text, int maxLength, int inputMode,
+                       int inputFlag) override;
+    bool HideTextInput() override;
     bool GetSetting(const std::string& key, std::string& value) override;
 
 private:
@@ -54,6 +64,13 @@ private:
     bool textCall(const char* cls, const char* method, const std::string& arg);
     bool stringResult(const char* cls, const char* method, std::string& out);
 
+    // A global reference to package/cls, or nullptr when it is not there.
+    jclass globalClass(JNIEnv* env, const char* cls) const;
+    // The kept class for kActivity or kAd.
+    jclass hostClass(const char* cls) const;
+
     JavaVM* vm_;
     std::string package_;
+    jclass activity_ = nullptr;
+    jclass ad_ = nullptr;
 };

@@ -192,6 +192,17 @@ void NativeDestroyIconAdView(int viewId) {
     }
 }
 
+bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag) {
+    HostBridge* host = g_host.load();
+    return host != nullptr && host->ShowTextInput(text, maxLength, inputMode, inputFlag);
+}
+
+void NativeHideTextInput() {
+    if (HostBridge* host = g_host.load()) {
+        host->HideTextInput();
+    }
+}
+
 bool NativeIsSoundPlayEnable() {
     return true;
 }

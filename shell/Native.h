@@ -67,6 +67,13 @@ int NativeMakeIconAdView(int x, int y, int iconCount, int iconSize, int iconSpac
 void NativeShowHideIconAdView(int viewId, bool show);
 void NativeDestroyIconAdView(int viewId);
 
+// ---- Text input ----
+
+// Asks the host to show its text input; false when the host has none (the caller then ends the
+// editing as cancelled, so no screen waits for an answer that never comes). [false]
+bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag);
+void NativeHideTextInput();
+
 // ---- Fixed answers (never reach the host) ----
 
 bool NativeIsSoundPlayEnable();                         // true

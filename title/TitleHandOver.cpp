@@ -1,8 +1,8 @@
 #include "title/TitleHandOver.h"
 
 #include "title/PromoHooks.h"
+#include "title/TitleNodeAvatarSetting.h"
 
-// Pieces not in the build yet answer null here; each is the one line to change when it lands.
 // The gameplay pieces come with the game library (ST_TITLE_WITH_GAME, set by title/CMakeLists.txt
 // when it is in the build).
 
@@ -122,9 +122,10 @@ void AppsPageTick(TitleNodeApps* page, float dt) {
     }
 }
 
-TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate*) {
-    // hand-over: TitleNodeAvatarSetting with the delegate, then its SetSendAvatarInfo()
-    return nullptr;
+TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate* delegate) {
+    TitleNodeAvatarSetting* screen = TitleNodeAvatarSetting::create(delegate);
+    screen->SetSendAvatarInfo();
+    return screen;
 }
 
 #if ST_TITLE_WITH_GAME

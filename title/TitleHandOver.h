@@ -48,8 +48,8 @@ TitleNodeApps* CreateAppsPage(float listTop);
 TitleNodeBase* AsPage(TitleNodeApps* page);
 void AppsPageTick(TitleNodeApps* page, float dt);
 
-// The avatar setting screen opened over the title page for a player without a nickname; null
-// without one.
+// The avatar setting screen opened over the title page for a player without a nickname; its OK
+// sends the avatar info even when nothing was edited.
 TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate* delegate);
 
 // The status window of the status page (title mode), added to parent; null without one.

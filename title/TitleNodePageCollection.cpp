@@ -6,8 +6,11 @@
 #include "engine/graphics/SpriteBatchNode.h"
 #include "title/TitleHandOver.h"
 #include "title/TitleNodeAchievementCollection.h"
+#include "title/TitleNodeAvatar.h"
 #include "title/TitleNodeLog.h"
+#include "title/TitleNodeRanking.h"
 #include "title/TitleNodeStatus.h"
+#include "title/TitleNodeSupport.h"
 #include "title/TitleScrollLayer.h"
 #include "title/TitleShared.h"
 
@@ -21,6 +24,8 @@ constexpr uint8_t kMarkLit = 255;
 constexpr uint8_t kMarkDim = 128;
 // Top of the other-apps page's list.
 constexpr float kAppsListTop = 212.0f;
+// The avatar page's title bar.
+constexpr engine::Rect kAvatarTitleFrame(480, 376, 320, 32);
 
 void FadeMark(engine::Sprite* mark, float duration, uint8_t opacity) {
     mark->stopAllActions();
@@ -43,13 +48,14 @@ TitleNodePageCollection* TitleNodePageCollection::create(TitleScrollLayer* scrol
 void TitleNodePageCollection::Init() {
     TitleNodeCollectionBase::Init();
 
-    // Sub-pages in order. The support, ranking and avatar pages take their places between these
-    // when they are built (after the status page, after the log page, after the achievements).
     AddSubPage(TitleNodeStatus::create());
+    AddSubPage(TitleNodeSupport::create());
     AddSubPage(TitleNodeLog::create());
+    AddSubPage(TitleNodeRanking::create());
     TitleNodeAchievementCollection* achievements = TitleNodeAchievementCollection::create();
     achievements->SetParentCollection(this);
     AddSubPage(achievements);
+    AddSubPage(TitleNodeAvatar::create(scrollLayer, kAvatarTitleFrame));
     appsPage = title::CreateAppsPage(kAppsListTop);
     AddSubPage(title::AsPage(appsPage));
 
@@ -134,8 +140,12 @@ void TitleNodePageCollection::UpdateAvatarInfo() {
         if (auto* status = dynamic_cast<TitleNodeStatus*>(node->page)) {
             status->UpdateAvatarInfo();
         }
-        // The avatar page re-reads the avatar and the ranking page rebuilds its list here once
-        // they are built.
+        if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(node->page)) {
+            avatar->UpdateAvatarInfo();
+        }
+        if (auto* ranking = dynamic_cast<TitleNodeRanking*>(node->page)) {
+            ranking->OnRecvScoreResRanking();
+        }
     }
 }
 

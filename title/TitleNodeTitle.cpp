@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Sprite.h"
 #include "savedata/CSettings.h"
@@ -108,7 +109,9 @@ void TitleNodeTitle::TouchCancel() {
 
 bool TitleNodeTitle::ToucheBegan(const engine::TouchSet& touches) {
     if (subScreen != nullptr) {
-        return subScreen->ToucheBegan(touches);
+        // The screen may close (and be removed) inside its own handler.
+        engine::RefPtr<TitleNodeBase> hold(subScreen);
+        return hold->ToucheBegan(touches);
     }
     Press(title::ScreenPoint(touches), title::LayerPoint(touches));
     // Never consumed: the scroller may still drag from any button.
@@ -141,7 +144,9 @@ void TitleNodeTitle::Press(const engine::Vec2& p, const engine::Vec2& g) {
 
 bool TitleNodeTitle::ToucheMoved(const engine::TouchSet& touches) {
     if (subScreen != nullptr) {
-        return subScreen->ToucheMoved(touches);
+        // The screen may close (and be removed) inside its own handler.
+        engine::RefPtr<TitleNodeBase> hold(subScreen);
+        return hold->ToucheMoved(touches);
     }
     // Only horizontal travel drops a press: the scroller may be about to take the finger.
     if (std::abs(title::ScreenPoint(touches).x - touchDown.x) >= kPressSlop) {
@@ -152,7 +157,9 @@ bool TitleNodeTitle::ToucheMoved(const engine::TouchSet& touches) {
 
 bool TitleNodeTitle::ToucheEnded(const engine::TouchSet& touches) {
     if (subScreen != nullptr) {
-        return subScreen->ToucheEnded(touches);
+        // The screen may close (and be removed) inside its own handler.
+        engine::RefPtr<TitleNodeBase> hold(subScreen);
+        return hold->ToucheEnded(touches);
     }
     Release(title::ScreenPoint(touches));
     return false;
@@ -275,7 +282,7 @@ void TitleNodeTitle::tickStateCheckAvatar(float dt) {
     CSettings* settings = app != nullptr ? app->GetSetting() : nullptr;
     if (settings != nullptr && settings->avatarInfo.nickName.empty() &&
         settings->enableAvatarPrompt) {
-        // Once per run; without the avatar setting screen in the build there is nothing to offer.
+        // Once per run.
         if (TitleNodeBase* screen = title::CreateAvatarSettingScreen(this)) {
             settings->enableAvatarPrompt = false;
             enableShowAd = false;

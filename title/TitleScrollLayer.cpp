@@ -301,7 +301,14 @@ void TitleScrollLayer::ToucheBegan(const engine::TouchSet& touches) {
     trackedTouch = touches.front();
     TitleNodeBase* page = GetCurrentPage();
     const bool consumed = page != nullptr && page->ToucheBegan(touches);
-    if (consumed || !idle) {
+    if (consumed) {
+        // What an earlier drag recognised must not keep this touch's release from the page.
+        dragArmed = false;
+        dragRecognized = false;
+        dragging = 0;
+        return;
+    }
+    if (!idle) {
         return;
     }
     touchStart = touchLast = p;

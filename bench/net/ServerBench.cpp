@@ -1,8 +1,10 @@
 // Connection-per-request throughput of the reference server, as the game uses it: connect, read
 // the greeting, send one request, read the answer (or the close), from 1, 8 and 64 concurrent
-// loopback clients, against 100,000 scored accounts. The same client against a minimal Asio
-// server that only greets and answers a fixed packet gives the protocol's own cost; the
-// *_vs_minimal counters are the reference server's rate divided by the minimal server's.
+// loopback clients, against 100,000 scored accounts, with the server at its default thread count
+// and at 8 threads (the `threads` argument; both servers share one database). The same client
+// against a minimal one-thread Asio server that only greets and answers a fixed packet gives the
+// protocol's own cost; it runs first, and each server run's vs_minimal counter is its rate
+// divided by the minimal server's rate at the same client count.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -41,7 +43,7 @@ using Bytes = std::vector<unsigned char>;
 namespace {
 
 constexpr int kAccounts = 100000;
-constexpr int kServerThreads = 8;
+const int kDefaultThreads = GameServerOptions().threads;
 // One loop thread: with handlers this short, more threads on one io_context only contend.
 constexpr int kMinimalThreads = 1;
 constexpr int kRequestsPerRun = 3000;
@@ -111,7 +113,7 @@ bool Exchange(int port, const Bytes& frame, bool expectAnswer) {
 
 struct Fixture {
     fs::path folder;
-    std::unique_ptr<GameServer> server;
+    std::map<int, std::unique_ptr<GameServer>> servers;  // by thread count
     int minimalPort = 0;
     asio::io_context minimalIo;
     std::unique_ptr<asio::ip::tcp::acceptor> minimalAcceptor;
@@ -137,13 +139,18 @@ struct Fixture {
             }
             store.Import(rows);
         }
-        GameServerOptions o;
-        o.port = 0;
-        o.httpPort = -1;
-        o.databasePath = db;
-        o.threads = kServerThreads;
-        server = std::make_unique<GameServer>(o);
-        server->Start();
+        for (int threads : {kDefaultThreads, 8}) {
+            GameServerOptions o;
+            o.port = 0;
+            o.httpPort = -1;
+            o.databasePath = db;
+            o.threads = threads;
+            auto& server = servers[threads];
+            if (!server) {
+                server = std::make_unique<GameServer>(o);
+                server->Start();
+            }
+        }
         StartMinimal();
     }
 
@@ -152,7 +159,7 @@ struct Fixture {
         for (auto& t : minimalThreads) {
             t.join();
         }
-        server.reset();
+        servers.clear();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -233,14 +240,16 @@ Fixture& Shared() {
 }
 
 std::mutex gResultsMutex;
-std::map<std::pair<std::string, int>, double> gRate;  // (request kind, clients) -> requests/s
+std::map<int, double> gMinimalRate;  // clients -> requests/s of the minimal server
 
 enum Kind { KindRanking, KindSendScore, KindMinimal };
 
+// range(0): clients; range(1): server threads (none for the minimal server).
 void RunClients(benchmark::State& state, Kind kind) {
     Fixture& fx = Shared();
     const int clients = static_cast<int>(state.range(0));
-    const int port = kind == KindMinimal ? fx.minimalPort : fx.server->Port();
+    const int port = kind == KindMinimal ? fx.minimalPort
+                                         : fx.servers.at(static_cast<int>(state.range(1)))->Port();
     std::vector<Bytes> frames;
     std::mt19937 rng(static_cast<unsigned>(clients) * 31 + kind);
     for (int i = 0; i < 512; ++i) {
@@ -302,12 +311,11 @@ void RunClients(benchmark::State& state, Kind kind) {
     state.counters["p99_us"] = pct(0.99);
     state.counters["failed"] = static_cast<double>(failed);
     std::lock_guard<std::mutex> l(gResultsMutex);
-    static const char* kNames[] = {"ranking", "score", "minimal"};
-    gRate[{kNames[kind], clients}] = rate;
-    if (kind == KindMinimal && rate > 0) {
-        // Share of the bare protocol's rate that each real request keeps.
-        state.counters["ranking_vs_minimal"] = gRate[{"ranking", clients}] / rate;
-        state.counters["score_vs_minimal"] = gRate[{"score", clients}] / rate;
+    if (kind == KindMinimal) {
+        gMinimalRate[clients] = rate;
+    } else if (gMinimalRate[clients] > 0) {
+        // Ratio of requests/s: the reference server's over the bare protocol's.
+        state.counters["vs_minimal"] = rate / gMinimalRate[clients];
     }
 }
 
@@ -333,16 +341,29 @@ void BM_MinimalAsioServer(benchmark::State& state) {
     RunClients(state, KindMinimal);
 }
 
-// The client counts, the same for every server so that the *_vs_minimal ratios pair up.
-void ClientRuns(benchmark::internal::Benchmark* b) {
-    b->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The client counts, the same for every server so that the vs_minimal ratios pair up.
+void MinimalRuns(benchmark::internal::Benchmark* b) {
+    b->ArgName("clients")->Arg(1)->Arg(8)->Arg(64);
+    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+void ServerRuns(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"clients", "threads"});
+    for (int threads : {kDefaultThreads, 8}) {
+        for (int clients : {1, 8, 64}) {
+            b->Args({clients, threads});
+        }
+        if (threads == 8) {
+            break;  // the default is 8: measured once
+        }
+    }
+    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 BENCHMARK(BM_StoreRanking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ServerReqRanking)->Apply(ClientRuns);
-BENCHMARK(BM_ServerSendScore)->Apply(ClientRuns);
-BENCHMARK(BM_MinimalAsioServer)->Apply(ClientRuns);
+BENCHMARK(BM_MinimalAsioServer)->Apply(MinimalRuns);
+BENCHMARK(BM_ServerReqRanking)->Apply(ServerRuns);
+BENCHMARK(BM_ServerSendScore)->Apply(ServerRuns);
 
 BENCHMARK_MAIN();

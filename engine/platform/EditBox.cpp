@@ -207,6 +207,29 @@ void EditBox::pressReturn() {
     release();
 }
 
+void EditBox::endEditing(const std::optional<std::string>& text) {
+    EditBox* box = current;
+    if (box == nullptr) {
+        return;
+    }
+    box->retain();  // the delegate may remove the box
+    if (text) {
+        std::string next = box->filter(*text);
+        if (box->maxLength_ > 0) {
+            next = utf8::truncate(next, static_cast<size_t>(box->maxLength_));
+        }
+        if (next != box->text_) {
+            box->text_ = next;
+            box->refresh();
+            if (box->delegate_ != nullptr) {
+                box->delegate_->editBoxTextChanged(box, box->text_);
+            }
+        }
+    }
+    box->closeKeyboard();
+    box->release();
+}
+
 void EditBox::refresh() {
     if (label_ == nullptr)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -93,6 +94,11 @@ public:
 
     // What the text line shows now: the text (masked for passwords) or the placeholder.
     const std::string& getDisplayedText() const { return displayed_; }
+
+    // A platform's own text input has ended: with a text, the box being edited takes it (filtered
+    // and cut as typing would be) and its delegate hears the change; without one (cancelled) the
+    // text stays. Either way the keyboard closes. Nothing happens when no box is being edited.
+    static void endEditing(const std::optional<std::string>& text);
 
     // The platform shows its keyboard / text input when a box starts editing, hides it after.
     static void setKeyboardHooks(std::function<void(EditBox*)> open, std::function<void()> close);

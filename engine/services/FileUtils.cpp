@@ -123,13 +123,16 @@ std::string FileUtils::getWritablePath() const {
 
 void FileUtils::setWritablePath(const std::string& dir) {
     std::lock_guard<std::mutex> lock(mutex_);
-    writablePath_ = dir.empty() ? std::string() : withSlash(dir);
+    writablePath_ = dir.empty() ? std::string() : searchFolder(dir);
 }
 
 std::string FileUtils::getFileData(const std::string& name, bool* found) const {
+    return readFile(fullPathForFilename(name), found);
+}
+
+std::string FileUtils::readFile(const std::string& path, bool* found) {
     std::string data;
     bool ok = false;
-    const std::string path = fullPathForFilename(name);
     int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};

@@ -29,11 +29,16 @@ public:
     // Folder for the game's own files (the user-default store), always ending with '/'. Defaults
     // to $XDG_DATA_HOME/scallop-toss/ (or ~/.local/share/scallop-toss/), created on first use.
     std::string getWritablePath() const;
+    // A relative folder is taken from the working folder at the time of the call, so the store
+    // never depends on where the process stands later.
     void setWritablePath(const std::string& dir);
 
     // The bytes of a file (resolved as fullPathForFilename does). Empty, and *found false, when
     // the file is missing or unreadable.
     std::string getFileData(const std::string& name, bool* found = nullptr) const;
+    // The bytes of the file at exactly this path, never looked up in the search paths (for the
+    // game's own files, which a resource of the same name must not stand in for).
+    static std::string readFile(const std::string& path, bool* found = nullptr);
 
     // True for an existing regular file (resolved as fullPathForFilename does).
     bool isFileExist(const std::string& name) const;

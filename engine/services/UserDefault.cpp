@@ -55,7 +55,7 @@ void UserDefault::destroyInstance() {
 
 UserDefault::UserDefault(std::string xmlFilePath) : path_(std::move(xmlFilePath)) {
     bool found = false;
-    std::string xml = FileUtils::getInstance()->getFileData(path_, &found);
+    std::string xml = FileUtils::readFile(path_, &found);
     if (found && !parse(xml, values_)) {
         values_.clear();
     }

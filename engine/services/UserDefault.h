@@ -38,6 +38,8 @@ public:
     bool flush();
 
     const std::string& getXMLFilePath() const { return path_; }
+    // Every key and its text, as the file will hold them.
+    const std::map<std::string, std::string>& entries() const { return values_; }
 
     // The file's text for a set of values, and back. Parsing a damaged text gives false.
     static std::string serialize(const std::map<std::string, std::string>& values);

@@ -75,6 +75,22 @@ JNIEXPORT void JNICALL Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExi
     Run(GetJniHooks().exitDirector);
 }
 
+// The host's text input ended: the text, or null when the player cancelled.
+JNIEXPORT void JNICALL Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTextInputEnd(
+    JNIEnv* env, jclass, jstring text) {
+    const auto& hook = GetJniHooks().textInputEnded;
+    if (!hook) {
+        return;
+    }
+    if (text == nullptr) {
+        hook(std::nullopt);
+        return;
+    }
+    std::string value;
+    FromJavaString(env, text, value);
+    hook(value);
+}
+
 // ---- AdActivity ----
 
 JNIEXPORT void JNICALL Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd(JNIEnv*,

@@ -3,6 +3,8 @@
 #include <jni.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 // Where the application plugs into the Android library's JNI entry points. The JNI glue only
 // forwards; what each call does belongs to the application shell, which fills these before the
@@ -31,6 +33,9 @@ struct JniHooks {
     std::function<void()> exitDirector;
     // AdActivity.NativeCallRotateAd: AppBase::RotateAd.
     std::function<void()> rotateAd;
+    // ActivityBase.NativeCallTextInputEnd: the host's text input ended with this text, or was
+    // cancelled (null). Called on the host's thread.
+    std::function<void(const std::optional<std::string>& text)> textInputEnded;
 };
 
 // The one set of hooks of the library.

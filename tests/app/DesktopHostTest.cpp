@@ -156,6 +156,54 @@ TEST_F(AppDesktopHost, SaveFileIsCopiedToTheBackupAndBack) {
     EXPECT_FALSE(fs::exists(store));
 }
 
+TEST_F(AppDesktopHost, RelativeFoldersBecomeAbsolute) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root_);
+    DesktopHostOptions o = options();
+    o.dataDir = "data";
+    o.cacheDir = "./cache/";
+    o.backupDir = "kept/../backup";
+    DesktopHost host(o);
+    fs::current_path(before);
+    EXPECT_EQ(host.dataDir(), (root_ / "data").string());
+    EXPECT_EQ(host.cacheDir(), (root_ / "cache/").string());
+    EXPECT_EQ(host.backupDir(), (root_ / "backup").string());
+    std::string cache;
+    host.GetCachesPath(cache);
+    EXPECT_EQ(cache, host.cacheDir());
+}
+
+TEST_F(AppDesktopHost, CopiesLeaveNoTemporaryFilesAndStaleOnesAreRemoved) {
+    DesktopHostOptions o = options();
+    o.backupDir = (root_ / "backup").string();
+    // Left by killed copies of earlier builds, next to files that are not theirs.
+    WriteFile(root_ / "backup/UserDefault.xml.tmp4242", "partial");
+    WriteFile(root_ / "backup/UserDefault.xml.tmp", "partial");
+    WriteFile(root_ / "backup/notes.tmp", "mine");
+    WriteFile(root_ / "backup/UserDefault.xml.tmp12x", "mine");
+    DesktopHost host(o);
+    ASSERT_TRUE(host.prepare());
+    ScopedHost scope(&host);
+    EXPECT_FALSE(fs::exists(root_ / "backup/UserDefault.xml.tmp4242"));
+    EXPECT_TRUE(fs::exists(root_ / "backup/notes.tmp"));
+    EXPECT_TRUE(fs::exists(root_ / "backup/UserDefault.xml.tmp12x"));
+
+    const fs::path store = root_ / "data/UserDefault.xml";
+    for (int i = 0; i < 3; ++i) {
+        WriteFile(store, "save " + std::to_string(i));
+        NativeCopySaveDataToSDCard(store.string(), "UserDefault.xml");
+    }
+    EXPECT_EQ(ReadFile(root_ / "backup/UserDefault.xml"), "save 2");
+    // The fixed temporary name of the copy is gone once a copy has finished.
+    EXPECT_FALSE(fs::exists(root_ / "backup/UserDefault.xml.tmp"));
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root_ / "backup")) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
 TEST_F(AppDesktopHost, CopyNamesCannotLeaveTheBackupFolder) {
     DesktopHost host(options());
     ASSERT_TRUE(host.prepare());

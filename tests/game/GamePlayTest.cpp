@@ -150,14 +150,27 @@ TEST_F(GamePlay, MachineGunBurstHitsOneOtterFiveTimesAndNoMore) {
     // The next (normal) scallop passes through the same otter while it is still on the field.
     ASSERT_TRUE(StepUntil([&] { return layer()->GetCurrentScallop() != nullptr; }, 1.0f));
     ThrowAt(aim);
+    // Passed: a flying scallop is as far up the field as the otter while the otter is there.
     bool passed = false;
     StepUntil(
         [&] {
-            passed = passed || ScallopsInState(ScallopInfo::StateMove) == 0;
-            return !layer()->GetObjects().contains(target);
+            if (!layer()->GetObjects().contains(target)) {
+                return true;
+            }
+            for (GameObjectBase* object : layer()->GetObjects()) {
+                auto* scallop = dynamic_cast<ScallopInfo*>(object);
+                passed =
+                    passed ||
+                    (scallop != nullptr && scallop->GetState() == ScallopInfo::StateMove &&
+                     scallop->GetSprite()->getPositionY() >= target->GetSprite()->getPositionY());
+            }
+            return passed;
         },
         2.0f);
+    EXPECT_TRUE(passed) << "the scallop never reached the otter while it was on the field";
+    StepUntil([&] { return ScallopsInState(ScallopInfo::StateMove) == 0; }, 2.0f);
     EXPECT_EQ(target->GetHitCount(), 5);
+    EXPECT_EQ(layer()->GetScore(), 5 * PointsForScale(k));
 }
 
 TEST_F(GamePlay, LaserThrowPutsTwentyOneScallopsInTheAir) {
@@ -219,6 +232,12 @@ TEST_F(GamePlay, BombFragmentsScoreWithoutExplodingAgain) {
             if (scallop != nullptr && scallop->GetState() == ScallopInfo::StateInitMove) {
                 EXPECT_EQ(scallop->GetType(), ScallopTypeNormal);
                 EXPECT_EQ(scallop->GetSprite()->getTextureRect(), engine::Rect(168, 412, 56, 56));
+                // Before it is first drawn it stands at the explosion, at the size it has there.
+                const Vec2 blast = scallop->GetRestPos();
+                EXPECT_GT(blast.distance(ToLayer(Vec2(160, 366))), 32.0f);
+                EXPECT_EQ(scallop->GetSprite()->getPosition(), blast);
+                EXPECT_FLOAT_EQ(scallop->GetSprite()->getScale(),
+                                GameObjectBase::GetScale(blast) * 0.5f);
                 ++fragments;
             }
         }

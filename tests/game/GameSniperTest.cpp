@@ -148,3 +148,55 @@ TEST_F(GameSniper, LastScallopShotEndsTheRound) {
     director_.step(kFrame);
     EXPECT_GE(layer()->GetState(), GameMainLayer::StateInitFinish);
 }
+
+// A shot that spends the last scallop leaves nothing at the spot, whether earlier scallops still
+// fly or not: nothing more can be pulled, thrown or selected, and the round ends once they land.
+class GameSniperLastShot : public GameSniper, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GameSniperLastShot, LeavesNothingToPullThrowOrSelect) {
+    const bool earlierFlying = GetParam();
+    {
+        MakeApp(31);
+        Record().gameStatusInfo.scallopCount = earlierFlying ? 2 : 1;
+        Record().gameStatusInfo.itemLaser = 1;
+        SkipToPlay();
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return layer()->GetCurrentScallop() != nullptr &&
+                       layer()->GetSniperTarget() != nullptr;
+            },
+            60.0f));
+        if (earlierFlying) {
+            ThrowAt(ToLayer(Vec2(160, 100)));  // straight up: a long flight
+            ASSERT_TRUE(StepUntil([&] { return layer()->GetCurrentScallop() != nullptr; }, 0.5f));
+        }
+        director_.tap(2, 292, 448);  // sniper
+        director_.step(kFrame);
+        ASSERT_EQ(layer()->GetState(), GameMainLayer::StateSniper);
+        director_.tap(2, 160, 352);  // fire
+        EXPECT_EQ(layer()->GetScallopsLeft(), 0);
+        EXPECT_EQ(layer()->GetCurrentScallop(), nullptr);
+        ASSERT_TRUE(
+            StepUntil([&] { return layer()->GetState() == GameMainLayer::StatePlay; }, 4.0f));
+        ASSERT_EQ(ScallopsInState(ScallopInfo::StateMove) > 0, earlierFlying);
+
+        // In the frame before the round ends, or while the earlier scallop still flies: a pull at
+        // the spot and a tap on an item icon do nothing.
+        director_.touchBegin(7, 160, 366);
+        director_.tap(3, 76, 448);  // laser
+        EXPECT_NE(layer()->GetState(), GameMainLayer::StateMoveScallop);
+        EXPECT_EQ(layer()->GetScallopType(), ScallopTypeNormal);
+        director_.step(kFrame);
+        director_.touchMove(7, 160, 426);
+        director_.step(kFrame);
+        director_.touchEnd(7, 160, 426);
+        EXPECT_EQ(layer()->GetScallopsLeft(), 0);
+        EXPECT_EQ(ScallopsInState(ScallopInfo::StateInitMove), 0);
+        ASSERT_TRUE(StepUntil([&] { return layer()->IsRoundOver(); }, 4.0f));
+        EXPECT_EQ(layer()->GetScallopsLeft(), 0);
+        EXPECT_EQ(layer()->GetCurrentScallop(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierScallop, GameSniperLastShot, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Flying" : "None"; });

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/Label.h"
 #include "engine/services/UserDefault.h"
 #include "net/CPacketAvatarSetAvatarInfo.h"
 #include "net/CPacketSystemReqMakeAccount.h"
@@ -74,6 +75,19 @@ SupportInfo Support(int avatarType, int item, const char* nickName, int score) {
 class GameSupport : public GameSceneTest {
 protected:
     std::string Text(const std::string& key) { return host_.strings.at(key); }
+    // Whether a visible label under node shows exactly text.
+    static bool ShowsText(const engine::Node* node, const std::string& text) {
+        auto* label = dynamic_cast<const engine::Label*>(node);
+        if (label != nullptr && label->isVisible() && label->getString() == text) {
+            return true;
+        }
+        for (const engine::Node* child : node->getChildren()) {
+            if (ShowsText(child, text)) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Steps through the count-up until the OK button waits, counting the units as they come.
     std::vector<float> CountUpTimes() {
         std::vector<float> times;
@@ -130,7 +144,8 @@ TEST_F(GameSupport, FriendsCountUpOneScallopEach) {
     EXPECT_NEAR(times[2] - times[1], 0.15f, 0.02f);
     EXPECT_EQ(layer()->GetScallopsLeft(), allowance + 3);
     EXPECT_EQ(layer()->GetCountUps().size(), 1u);
-    EXPECT_EQ(host_.callsOf("LocalizedString").empty(), false);
+    // The friends' line names the supporter and the three scallops they bring.
+    EXPECT_TRUE(ShowsText(layer(), FormatText(Text("GameTextSupport0"), {name, 3})));
 
     // OK, then the ready banner and play with the larger allowance.
     ASSERT_TRUE(StepUntil([&] { return layer()->GetOkButton()->getOpacity() == 255; }, 3.0f));

@@ -207,6 +207,54 @@ TEST_F(NetSocketManager, CancelledDelegatesHearNothing) {
     EXPECT_TRUE(second.calls.empty());
 }
 
+// A cancel ends only what was in hand: a request made after it, in the same frame or from the
+// callback of the answer being handled, is sent and answered.
+TEST_F(NetSocketManager, RequestRightAfterCancelAllIsSent) {
+    struct CancelsAndAsksAgain : Recorder {
+        SocketManager* manager = nullptr;
+        Recorder* next = nullptr;
+        void OnRecvScoreResRanking() override {
+            Recorder::OnRecvScoreResRanking();
+            manager->CancelAll();
+            manager->ReqRanking(next);
+        }
+    };
+    enum class Cancel { NothingInHand, RequestInHand, RequestWritten, FromTheAnswersCallback };
+    for (const Cancel when : {Cancel::NothingInHand, Cancel::RequestInHand, Cancel::RequestWritten,
+                              Cancel::FromTheAnswersCallback}) {
+        SCOPED_TRACE(int(when));
+        Recorder old, fresh;
+        CancelsAndAsksAgain asking;
+        asking.manager = Manager();
+        asking.next = &fresh;
+        switch (when) {
+            case Cancel::NothingInHand:
+                break;
+            case Cancel::RequestInHand:
+                Manager()->ReqRanking(&old);
+                Manager()->ReqRanking(&old);  // queued behind it
+                break;
+            case Cancel::RequestWritten:
+                Manager()->ReqRanking(&old);
+                ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+                break;
+            case Cancel::FromTheAnswersCallback:
+                Manager()->ReqRanking(&asking);
+                break;
+        }
+        if (when != Cancel::FromTheAnswersCallback) {
+            Manager()->CancelAll();
+            Manager()->ReqRanking(&fresh);
+        }
+        ASSERT_TRUE(StepUntil([&] { return fresh.calls.size() == 1; }));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+        Frames(10);
+        EXPECT_TRUE(old.calls.empty());
+        EXPECT_EQ(fresh.calls, (std::vector<std::string>{"ranking"}));
+        EXPECT_EQ(asking.calls.size(), when == Cancel::FromTheAnswersCallback ? 1u : 0u);
+    }
+}
+
 TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) {
     CSockClient::SetIdlePassLimit(100);
     ScriptedPeer closed;
@@ -231,11 +279,12 @@ TEST_F(NetSocketManager, RequestsThatNeedAConnectionOrAnAccount) {
     // No account: the icon click is not sent.
     Manager()->SendAppIconClick(0, 3);
     EXPECT_TRUE(Manager()->IsStateIdle());
-    // Offline: the friend check and the account request do nothing at all.
+    // Offline: the friend check, the account request and the support item do nothing at all.
     host.online = false;
     Recorder r;
     Manager()->ReqCheckFriendID("ABCDEFGH", &r);
     Manager()->MakeNewAccount();
+    Manager()->SetSupportItem(2);
     EXPECT_TRUE(Manager()->IsStateIdle());
     Frames(30);
     EXPECT_TRUE(r.calls.empty());
@@ -270,7 +319,7 @@ TEST_F(NetSocketManager, StaleDisconnectDoesNotEndTheNextRequest) {
     ASSERT_TRUE(StepUntil([&] { return b.calls.size() == 1; }));
 }
 
-TEST_F(NetSocketManager, SupportItemTakesThePlaceOfAWaitingRequest) {
+TEST_F(NetSocketManager, SupportItemWaitsBehindARequestAwaitingItsAnswer) {
     ScriptedPeer peer;
     host.settings["GameServerPort"] = std::to_string(peer.Port());
     record.avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
@@ -279,22 +328,24 @@ TEST_F(NetSocketManager, SupportItemTakesThePlaceOfAWaitingRequest) {
     ASSERT_TRUE(peer.Accept());
     ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
     ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
-    ASSERT_TRUE(peer.ReadPacket().has_value());  // the ranking request, left unanswered
+    ASSERT_TRUE(peer.ReadPacket().has_value());  // the ranking request, waiting for its answer
     Manager()->SetSupportItem(3);
-    EXPECT_FALSE(Manager()->IsStateIdle());
-    ASSERT_TRUE(peer.Accept());
+    Frames(5);
+    CPacketScoreResRanking empty;
+    empty.Create();
+    ASSERT_TRUE(peer.SendPacket(Bytes(empty.GetData(), empty.GetData() + empty.GetDataSize())));
+    ASSERT_TRUE(StepUntil([&] { return r.calls.size() == 1; }));  // the answer still arrives
+    EXPECT_EQ(r.calls[0], "ranking");
+    peer.CloseConnection();
+    ASSERT_TRUE(peer.Accept());  // then the item on a connection of its own
     ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
-    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // written
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
     const auto sent = peer.ReadPacket();
     ASSERT_TRUE(sent.has_value());
     CPacketAvatarSetSupportItem item;
     ASSERT_TRUE(item.SetPacket(sent->data(), sent->size()));
     EXPECT_EQ(item.GetCommand(), 2u);
     EXPECT_EQ(item.GetSupportItem(), 3);
-    peer.CloseConnection();
-    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
-    Frames(10);
-    EXPECT_TRUE(r.calls.empty());  // the replaced ranking answer never comes
 }
 
 TEST_F(NetSocketManager, ReleasedManagerFinishesItsWorkThenUnschedulesItself) {

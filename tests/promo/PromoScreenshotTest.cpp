@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "promo/PromoInstall.h"
+#include "savedata/CSettings.h"
 #include "tests/promo/PromoFixture.h"
 #include "title/PromoHooks.h"
 #include "title/TitleLayer.h"
@@ -33,6 +34,8 @@ protected:
 
     TitleLayer* StartTitle() {
         MakeApp();
+        // Pages looked at without the first-run nickname prompt over the title page.
+        app_->GetSetting()->enableAvatarPrompt = false;
         engine::Scene* scene = TitleLayer::scene();
         director_.run(scene);
         return static_cast<TitleLayer*>(scene->getChildByTag(TitleLayer::kTag));
@@ -76,12 +79,12 @@ TEST_F(PromoScreenshot, AppsPageOnline) {
     srand48(5);
     TitleLayer* title = StartTitle();
     director_.stepFor(0.6f);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         NextPage();
     }
     TitleNodePageCollection* collection =
         static_cast<TitleNodePageCollection*>(title->GetScrollLayer()->GetPage(1));
-    ASSERT_EQ(collection->GetPageNo(), 4);
+    ASSERT_EQ(collection->GetPageNo(), 7);
     director_.stepFor(0.5f);
     Save("apps_page");
     // Twelve icons: no slot shows the placeholder's colour (pixel (32, 40) of the frame).
@@ -103,7 +106,7 @@ TEST_F(PromoScreenshot, AppsPageWithFewAppsShowsPlaceholders) {
     }
     StartTitle();
     director_.stepFor(0.6f);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         NextPage();
     }
     director_.stepFor(0.5f);

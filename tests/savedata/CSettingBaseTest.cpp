@@ -2,8 +2,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +398,121 @@ TEST_F(SavedataStore, DamagedFileGivesWayToTheHostsCopy) {
         EXPECT_EQ(ReadWholeFile(host_.copyPath("UserDefault.xml")), good);
         dropStore();
     }
+}
+
+// The bytes of the store file after a save of number n (its host copy and backup left aside).
+std::string SavedFile(const std::string& storePath, int n) {
+    SaveValues(n, n + 1000, "record " + std::to_string(n));
+    engine::UserDefault::destroyInstance();
+    return ReadWholeFile(storePath);
+}
+
+std::string WithEntries(const std::string& file,
+                        const std::function<void(std::map<std::string, std::string>&)>& edit) {
+    std::map<std::string, std::string> entries;
+    EXPECT_TRUE(engine::UserDefault::parse(file, entries));
+    edit(entries);
+    return engine::UserDefault::serialize(entries);
+}
+
+TEST_F(SavedataStore, LoadTakesTheNewestWholeRecord) {
+    const std::string r1 = SavedFile(storePath(), 1);
+    const std::string r3 = SavedFile(storePath(), 3);
+    const std::string r5 = SavedFile(storePath(), 5);
+    // A value edited in place: the file still parses and every other value checks.
+    const std::string r5Edited = WithEntries(r5, [](auto& entries) {
+        entries[DigestKey("other")] =
+            std::to_string(std::atoi(entries[DigestKey("other")].c_str()) ^ 1);
+    });
+    // Files of a build that kept no save counter.
+    const auto withoutCounter = [](const std::string& file) {
+        return WithEntries(file, [](auto& entries) {
+            entries.erase(DigestKey("m_saveCount"));
+            entries.erase(DigestKey("m_saveCountCheck"));
+        });
+    };
+    const std::string missing = "\x01missing";
+    const struct {
+        const char* what;
+        std::string store, backup, hostCopy;
+        int expected;
+    } cases[] = {
+        // A save cut short after the backup disk failed for a while: the backup is the newest.
+        {"cut short, older host copy", missing, r5, r1, 5},
+        {"cut short, no host copy", missing, r5, missing, 5},
+        // Damaged in place after a finished save: the host's copy is newer than an old backup.
+        {"edited in place, host copy newer than backup", r5Edited, r3, r5, 5},
+        {"cut in place, backup newer than host copy", r5.substr(0, r5.size() / 2), r5, r1, 5},
+        {"store newest", r5, r3, r1, 5},
+        {"host copy newest (data wiped)", missing, missing, r5, 5},
+        {"host copy newer than a whole store file", r3, missing, r5, 5},
+        // Without counters the order of writing decides: store, then backup, then host copy.
+        {"old files, cut short", missing, withoutCounter(r3), withoutCounter(r1), 3},
+        {"old files, store whole", withoutCounter(r5), missing, withoutCounter(r1), 5},
+        // Nothing whole: the damaged file is still read for the values that check.
+        {"only an edited file", r5Edited, missing, missing, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string hostCopyPath = host_.copyPath("UserDefault.xml");
+        for (const auto& [path, bytes] :
+             {std::pair{storePath(), c.store}, std::pair{storePath() + ".bak", c.backup},
+              std::pair{hostCopyPath, c.hostCopy}}) {
+            std::remove(path.c_str());
+            if (bytes != missing) {
+                WriteWholeFile(path, bytes);
+            }
+        }
+        dropStore();
+
+        ProbeRecord record;
+        record.Load();
+        EXPECT_EQ(record.number, c.expected);
+        EXPECT_EQ(record.text, "record " + std::to_string(c.expected));
+        EXPECT_EQ(record.other, c.store == r5Edited && c.expected == 5 && c.hostCopy == missing
+                                    ? 8
+                                    : c.expected + 1000);
+        EXPECT_FALSE(Exists(storePath() + ".host"));
+
+        // The next save builds on it and wins over everything older.
+        record.number = 6;
+        record.Save();
+        dropStore();
+        ProbeRecord again;
+        again.Load();
+        EXPECT_EQ(again.number, 6);
+        dropStore();
+        std::remove((storePath() + ".damaged").c_str());
+    }
+}
+
+TEST_F(SavedataStore, RelativeWritableFolderKeepsTheSave) {
+    // The working folder is another folder than the asset search paths, as for the desktop runner
+    // started with --data-dir relative.
+    testing_support::TempFolder cwd{"st-cwd"};
+    testing_support::TempFolder assets{"st-assets"};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.path());
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({assets.path()});
+    files->setWritablePath("data");
+    EXPECT_EQ(files->getWritablePath(), cwd.path() + "data/");
+    dropStore();
+
+    SaveValues(12, 34, "relative");
+    dropStore();
+    std::filesystem::current_path(before);  // a later change of folder changes nothing
+    ProbeRecord record;
+    record.Load();
+    EXPECT_EQ(record.number, 12);
+    EXPECT_EQ(record.text, "relative");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getXMLFilePath(),
+              cwd.path() + "data/UserDefault.xml");
+
+    dropStore();
+    files->setSearchPaths(searchPaths);
+    files->setWritablePath(folders_.writable());
 }
 
 TEST(SavedataStoreNames, PathFindFileNameAndGetMD5String) {

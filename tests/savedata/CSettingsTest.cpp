@@ -111,6 +111,7 @@ void ExpectSavedValuesEqual(const CSettings& a, const CSettings& b) {
 // The fixed names of the record (lists empty), as the store sees them.
 std::vector<std::string> FixedNames() {
     std::vector<std::string> names = {"m_timeAppInfoDownload",
+                                      "m_saveCount",
                                       "settingMusic",
                                       "settingSound",
                                       "timeAppInfoDownload",

@@ -5,28 +5,25 @@
 #include <string>
 
 #include "server/AccountStore.h"
+#include "server/RequestHandler.h"
 #include "tests/server/ServerTestUtil.h"
 
 namespace {
 
-class ServerProtocol : public ::testing::Test {
+class ServerProtocol : public ::testing::TestWithParam<TestDatabase::Kind> {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.Started()); }
+    void SetUp() override { ST_SKIP_OR_ASSERT_STARTED(server); }
     int Port() const { return server.Port(); }
-    ReferenceServer server;
+    ReferenceServer server{OnDatabase(GetParam())};
 };
+ST_INSTANTIATE_ON_BOTH_DATABASES(ServerProtocol);
 
 bool IsLowerHex(const std::string& s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-TEST_F(ServerProtocol, NewAccountsHaveFreshUniqueIDs) {
+TEST_P(ServerProtocol, NewAccountsHaveFreshUniqueIDs) {
     std::set<std::string> accounts, friends;
     for (int i = 0; i < 40; ++i) {
         const Player p = MakeAccount(Port());
@@ -41,15 +38,14 @@ TEST_F(ServerProtocol, NewAccountsHaveFreshUniqueIDs) {
     EXPECT_EQ(accounts.size(), 40u);
     EXPECT_EQ(friends.size(), 40u);
     // The database holds no account ID in the clear (only a digest).
-    const std::string stored =
-        FileBytes(server.DatabasePath()) + FileBytes(server.DatabasePath() + "-wal");
+    const std::string stored = server.Database().StoredText();
     ASSERT_FALSE(stored.empty());
     for (const std::string& id : accounts) {
         EXPECT_EQ(stored.find(id), std::string::npos);
     }
 }
 
-TEST_F(ServerProtocol, CheckFriendID) {
+TEST_P(ServerProtocol, CheckFriendID) {
     const Player p = MakeAccount(Port());
     SetAvatar(Port(), p, "Otter", 5);
     struct Case {
@@ -68,7 +64,7 @@ TEST_F(ServerProtocol, CheckFriendID) {
     }
 }
 
-TEST_F(ServerProtocol, AvatarInfoIsValidatedBeforeItIsKept) {
+TEST_P(ServerProtocol, AvatarInfoIsValidatedBeforeItIsKept) {
     const Player p = MakeAccount(Port());
     SetAvatar(Port(), p, "First", 10);
     struct Case {
@@ -108,7 +104,7 @@ TEST_F(ServerProtocol, AvatarInfoIsValidatedBeforeItIsKept) {
     EXPECT_EQ(Info(Port(), {p.friendID})[0].nickName, nick);
 }
 
-TEST_F(ServerProtocol, BestScoreOnlyRisesAndStaysInRange) {
+TEST_P(ServerProtocol, BestScoreOnlyRisesAndStaysInRange) {
     const Player p = MakeAccount(Port());
     struct Step {
         int sent;
@@ -128,7 +124,7 @@ TEST_F(ServerProtocol, BestScoreOnlyRisesAndStaysInRange) {
     EXPECT_EQ(ranking[0].friendID, p.friendID);
 }
 
-TEST_F(ServerProtocol, AvatarInfoAnswersKnownIDsInRequestOrder) {
+TEST_P(ServerProtocol, AvatarInfoAnswersKnownIDsInRequestOrder) {
     const Player a = MakeAccount(Port()), b = MakeAccount(Port());
     SetAvatar(Port(), a, "Ann", 1);
     SetAvatar(Port(), b, "Bob", 2);
@@ -145,7 +141,28 @@ TEST_F(ServerProtocol, AvatarInfoAnswersKnownIDsInRequestOrder) {
     EXPECT_TRUE(Info(Port(), {}).empty());
 }
 
-TEST_F(ServerProtocol, SupportAnswer) {
+// A request names at most the client's friends and itself; a longer list gets no answer at all
+// (48,000 IDs would otherwise make an answer larger than the client's frame limit).
+TEST_P(ServerProtocol, AvatarInfoRefusesMoreIDsThanAFriendsList) {
+    const Player a = MakeAccount(Port());
+    for (const size_t count :
+         {RequestHandler::kMaxInfoIDs, RequestHandler::kMaxInfoIDs + 1, size_t{48000}}) {
+        CPacketAvatarReqInfo req;
+        for (size_t i = 0; i < count; ++i) {
+            req.AddFriendID(a.friendID.c_str());
+        }
+        req.Create();
+        const auto res = Ask<CPacketAvatarResInfo>(Port(), req);
+        if (count <= RequestHandler::kMaxInfoIDs) {
+            ASSERT_TRUE(res.has_value()) << count;
+            EXPECT_EQ(res->GetAvatarResInfo().size(), count);
+        } else {
+            EXPECT_FALSE(res.has_value()) << count;
+        }
+    }
+}
+
+TEST_P(ServerProtocol, SupportAnswer) {
     const Player me = MakeAccount(Port());
     SetAvatar(Port(), me, "Me", 1);
     SendScore(Port(), me, 999);
@@ -181,7 +198,7 @@ TEST_F(ServerProtocol, SupportAnswer) {
     EXPECT_EQ(res->GetAvatarType(), 0);
 }
 
-TEST_F(ServerProtocol, SupportGivesAtMostThreeOthers) {
+TEST_P(ServerProtocol, SupportGivesAtMostThreeOthers) {
     std::vector<Player> players;
     for (int i = 0; i < 8; ++i) {
         players.push_back(MakeAccount(Port()));
@@ -204,7 +221,7 @@ TEST_F(ServerProtocol, SupportGivesAtMostThreeOthers) {
     }
 }
 
-TEST_F(ServerProtocol, AppIconClicksAreCounted) {
+TEST_P(ServerProtocol, AppIconClicksAreCounted) {
     CPacketSystemSendAppIconClick click;
     click.Create(1, 12, 1);
     EXPECT_TRUE(Tell(Port(), click));
@@ -219,7 +236,7 @@ TEST_F(ServerProtocol, AppIconClicksAreCounted) {
 }
 
 // Another player's account ID never appears in any answer.
-TEST_F(ServerProtocol, AccountIDsNeverReachOtherPlayers) {
+TEST_P(ServerProtocol, AccountIDsNeverReachOtherPlayers) {
     std::vector<Player> players;
     for (int i = 0; i < 5; ++i) {
         players.push_back(MakeAccount(Port()));

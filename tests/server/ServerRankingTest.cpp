@@ -18,10 +18,10 @@ std::string Account(int i) {
     return "account-" + std::to_string(100 + i);
 }
 
-class ServerRanking : public ::testing::Test {
+class ServerRanking : public ::testing::TestWithParam<TestDatabase::Kind> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.Started());
+        ST_SKIP_OR_ASSERT_STARTED(server);
         AccountStore store;
         ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
         std::vector<AccountStore::ImportRow> rows;
@@ -59,10 +59,11 @@ protected:
         return os << r.friendID << "/" << r.score << "/#" << r.rank;
     }
 
-    ReferenceServer server;
+    ReferenceServer server{OnDatabase(GetParam())};
 };
+ST_INSTANTIATE_ON_BOTH_DATABASES(ServerRanking);
 
-TEST_F(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
+TEST_P(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
     const auto top = Expect({{0, 1}, {1, 2}, {2, 2}});
     struct Case {
         int asker;
@@ -107,7 +108,7 @@ TEST_F(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
     EXPECT_EQ(Rows(Ranking(server.Port(), "no-such-account")), top);
 }
 
-TEST_F(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
+TEST_P(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
     const Player late = MakeAccount(server.Port());
     SendScore(server.Port(), late, 800500);  // ties with F101 and F102, reached after them
     const auto r = Rows(Ranking(server.Port(), late.accountID));
@@ -132,9 +133,12 @@ TEST_F(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
     EXPECT_EQ(bottom[12], (Row{Id(19), 30, 21}));
 }
 
-TEST(ServerRankingSmall, FewPlayers) {
-    ReferenceServer server;
-    ASSERT_TRUE(server.Started());
+class ServerRankingSmall : public ::testing::TestWithParam<TestDatabase::Kind> {};
+ST_INSTANTIATE_ON_BOTH_DATABASES(ServerRankingSmall);
+
+TEST_P(ServerRankingSmall, FewPlayers) {
+    ReferenceServer server(OnDatabase(GetParam()));
+    ST_SKIP_OR_ASSERT_STARTED(server);
     const Player a = MakeAccount(server.Port());
     EXPECT_TRUE(Ranking(server.Port(), a.accountID).empty());
     SendScore(server.Port(), a, 10);

@@ -25,6 +25,28 @@
 
 using Bytes = std::vector<unsigned char>;
 
+// Server and store tests run on both databases: Backends/<Suite>.<Case>/SQLite and /PostgreSQL
+// (the PostgreSQL ones skip unless ST_TEST_POSTGRES_URL names a server).
+inline ReferenceServer::Options OnDatabase(
+    TestDatabase::Kind kind, ReferenceServer::Options o = ReferenceServer::Options()) {
+    o.database = kind;
+    return o;
+}
+#define ST_INSTANTIATE_ON_BOTH_DATABASES(suite)                                      \
+    INSTANTIATE_TEST_SUITE_P(                                                        \
+        Backends, suite,                                                             \
+        ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres), \
+        [](const ::testing::TestParamInfo<TestDatabase::Kind>& info) {               \
+            return std::string(TestDatabase::Name(info.param));                      \
+        })
+#define ST_SKIP_OR_ASSERT_STARTED(server)       \
+    do {                                        \
+        if ((server).Unavailable()) {           \
+            GTEST_SKIP() << (server).Problem(); \
+        }                                       \
+        ASSERT_TRUE((server).Started());        \
+    } while (false)
+
 inline Bytes BytesOf(const CPacketBase& p) {
     return Bytes(p.GetData(), p.GetData() + p.GetDataSize());
 }

@@ -28,6 +28,7 @@ jboolean Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppS
 void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync(JNIEnv*, jclass,
                                                                            jstring);
 void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit(JNIEnv*, jclass);
+void Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTextInputEnd(JNIEnv*, jclass, jstring);
 void Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd(JNIEnv*, jclass);
 jboolean Java_com_tallgrass_scalloptoss_AdActivity_NativeCallIsEnableGameFeat(JNIEnv*, jclass);
 void Java_com_tallgrass_scalloptoss_TweetScreen_NativeCallSendTweetEnd(JNIEnv*, jclass);
@@ -195,6 +196,8 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
     NativeShowHideIconAdView(42, false);
     NativeDestroyIconAdView(42);
     NativeGetSetting(setting::kAppInfoHost);
+    EXPECT_TRUE(NativeShowTextInput("ラッコ", 8, 4, 2));
+    NativeHideTextInput();
 
     EXPECT_EQ(javaLog(),
               "LocalizedString AppNo -1\n"
@@ -222,7 +225,9 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
               "MakeIconAdView 12 34 3 57 24 true\n"
               "ShowHideIconAdView 42 false\n"
               "DestroyIconAdView 42\n"
-              "LocalizedString AppInfoHost -1\n");
+              "LocalizedString AppInfoHost -1\n"
+              "ShowTextInput \\u30E9\\u30C3\\u30B3 8 4 2\n"
+              "HideTextInput\n");
     expectNoJniWarnings();
 }
 
@@ -284,6 +289,8 @@ TEST_F(ShellJni, MissingClassesMethodsAndJavaExceptionsTakeTheFallbacks) {
         noPending("OpenURL");
         NativeSelectViewAd(std::nullopt);
         noPending("SelectViewAd");
+        EXPECT_FALSE(NativeShowTextInput("x", 8, 0, 0));  // the caller then cancels the editing
+        noPending("ShowTextInput");
     }
     // Nothing reached the real host classes, and a working host still works afterwards.
     EXPECT_EQ(javaLog(), "");
@@ -307,6 +314,57 @@ TEST_F(ShellJni, ThreadsTheJvmDoesNotKnowAreAttached) {
     EXPECT_TRUE(answered);
     EXPECT_EQ(text, "3.1.4");
     EXPECT_EQ(javaLog(), "OpenURL http://from.thread/\nGetBuildVersion\n");
+}
+
+// Made from inside a native method of a class of the app's own loader, as JNI_OnLoad is.
+JniHost* g_loadedHost = nullptr;
+
+void JNICALL MakeHostInBoot(JNIEnv* env, jclass) {
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    static JniHost host(vm, "com/tallgrass/scalloptoss/loaded");
+    g_loadedHost = &host;
+}
+
+// On a thread the host did not start, FindClass only asks the system class loader; the host
+// classes found when the host was made must still answer there.
+TEST_F(ShellJni, HostClassesOfTheAppsLoaderAnswerOnEveryThread) {
+    jclass loader = hostClass("AppClassLoader");
+    jmethodID load = env_->GetStaticMethodID(
+        loader, "load", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Class;");
+    jstring folder = env_->NewStringUTF(ST_JAVA_LOADED_CLASSES_DIR);
+    jstring name = env_->NewStringUTF("com.tallgrass.scalloptoss.loaded.Boot");
+    auto boot = static_cast<jclass>(env_->CallStaticObjectMethod(loader, load, folder, name));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    ASSERT_NE(boot, nullptr);
+    // As on a device: the system class loader cannot see the host classes.
+    EXPECT_EQ(env_->FindClass("com/tallgrass/scalloptoss/loaded/ActivityBase"), nullptr);
+    env_->ExceptionClear();
+
+    JNINativeMethod method{const_cast<char*>("nativeBoot"), const_cast<char*>("()V"),
+                           reinterpret_cast<void*>(&MakeHostInBoot)};
+    ASSERT_EQ(env_->RegisterNatives(boot, &method, 1), JNI_OK);
+    env_->CallStaticVoidMethod(boot, env_->GetStaticMethodID(boot, "boot", "()V"));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    ASSERT_NE(g_loadedHost, nullptr);
+    ScopedHost scope(g_loadedHost);
+
+    std::string here = "none";
+    EXPECT_TRUE(NativeGetBuildVersion(here));
+    EXPECT_EQ(here, "loaded main");
+    std::string there = "none";
+    bool answered = false;
+    std::thread worker([&] { answered = NativeGetBuildVersion(there); });
+    worker.join();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(there.rfind("loaded ", 0), 0u) << there;
+    EXPECT_NE(there, "loaded main");
+
+    env_->DeleteLocalRef(boot);
+    env_->DeleteLocalRef(name);
+    env_->DeleteLocalRef(folder);
+    env_->DeleteLocalRef(loader);
+    expectNoJniWarnings();
 }
 
 struct HookRecord {
@@ -337,14 +395,17 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     jclass ad = hostClass("AdActivity");
     jclass tweet = hostClass("TweetScreen");
     jclass renderer = hostClass("GameRenderer");
-    BindNatives(env_, activity,
-                {{const_cast<char*>("NativeCallIsBuildAmazonAppStore"), const_cast<char*>("()Z"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore)},
-                 {const_cast<char*>("NativeCallPlayEffectAsync"),
-                  const_cast<char*>("(Ljava/lang/String;)V"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync)},
-                 {const_cast<char*>("NativeCallExit"), const_cast<char*>("()V"),
-                  V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit)}});
+    BindNatives(
+        env_, activity,
+        {{const_cast<char*>("NativeCallIsBuildAmazonAppStore"), const_cast<char*>("()Z"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore)},
+         {const_cast<char*>("NativeCallPlayEffectAsync"),
+          const_cast<char*>("(Ljava/lang/String;)V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallPlayEffectAsync)},
+         {const_cast<char*>("NativeCallExit"), const_cast<char*>("()V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallExit)},
+         {const_cast<char*>("NativeCallTextInputEnd"), const_cast<char*>("(Ljava/lang/String;)V"),
+          V(&Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTextInputEnd)}});
     BindNatives(env_, ad,
                 {{const_cast<char*>("NativeCallRotateAd"), const_cast<char*>("()V"),
                   V(&Java_com_tallgrass_scalloptoss_AdActivity_NativeCallRotateAd)},
@@ -395,6 +456,9 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     };
     hooks.exitDirector = [&] { record.add("exit"); };
     hooks.rotateAd = [&] { record.add("rotateAd"); };
+    hooks.textInputEnded = [&](const std::optional<std::string>& text) {
+        record.add(text ? "text " + *text : "text cancelled");
+    };
 
     JniHost host(vm_);
     ScopedHost scope(&host);
@@ -402,8 +466,10 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
     hooks = saved;
 
     const std::vector<std::string> expected = {
-        "rotateAd",           "start 720x1280",       "start 1080x1920", "frame", "pause", "resume",
-        "begin 3:10.5,20.25", "move 3:11,21 4:30,40", "end 3:12,22",     "back",  "exit"};
+        "rotateAd",    "start 720x1280", "start 1080x1920",     "frame",
+        "pause",       "resume",         "begin 3:10.5,20.25",  "move 3:11,21 4:30,40",
+        "end 3:12,22", "back",           "text ラッコ 🦦", "text cancelled",
+        "exit"};
     EXPECT_EQ(record.events, expected);
     // The host's effect request came back to the host as PlayEffectAsync with loop 0.
     EXPECT_EQ(javaLog(), "PlayEffectAsync 0 se07.ogg\n");
@@ -524,7 +590,7 @@ TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
     const std::string log = javaLog();
     // The effect request first, then the launch asks for the save copy, and the back key last.
     EXPECT_EQ(log.rfind("PlayEffectAsync 0 se07.ogg\n", 0), 0u) << log;
-    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + " UserDefault.xml\n"),
+    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + ".host UserDefault.xml\n"),
               std::string::npos)
         << log;
     EXPECT_GE(log.size(), std::string("ShowQuitMessageBox\n").size());

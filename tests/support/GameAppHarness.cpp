@@ -17,7 +17,11 @@ std::string AssetsDir() {
 }
 
 void LoadEnglishStrings(RecordingHost& host, bool unescape) {
-    std::ifstream in(AssetsDir() + "/strings/en.txt");
+    LoadStrings(host, "en", unescape);
+}
+
+void LoadStrings(RecordingHost& host, const std::string& lang, bool unescape) {
+    std::ifstream in(AssetsDir() + "/strings/" + lang + ".txt");
     std::string line;
     while (std::getline(in, line)) {
         const size_t tab = line.find('\t');

@@ -19,6 +19,8 @@ std::string AssetsDir();
 // without a TAB skipped). With `unescape`, "\n", "\t" and "\\" in a text become the characters, as
 // the platform's string resources have them; without, the text stays as written.
 void LoadEnglishStrings(RecordingHost& host, bool unescape);
+// The same from the strings file of another language ("ja").
+void LoadStrings(RecordingHost& host, const std::string& lang, bool unescape);
 
 // The application object as the launch makes its record (from the writable folder) and its
 // texture update manager, without running the launch scene.

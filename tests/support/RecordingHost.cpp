@@ -147,6 +147,16 @@ bool RecordingHost::DestroyIconAdView(int viewId) {
     return record("DestroyIconAdView", {std::to_string(viewId)});
 }
 
+bool RecordingHost::ShowTextInput(const std::string& text, int maxLength, int inputMode,
+                                  int inputFlag) {
+    return record("ShowTextInput", {text, std::to_string(maxLength), std::to_string(inputMode),
+                                    std::to_string(inputFlag)});
+}
+
+bool RecordingHost::HideTextInput() {
+    return record("HideTextInput", {});
+}
+
 bool RecordingHost::GetSetting(const std::string& key, std::string& value) {
     if (!record("GetSetting", {key})) {
         return false;

@@ -17,21 +17,23 @@ ReferenceServer::ReferenceServer(const Options& options) {
     if (mkdtemp(pattern.data()) != nullptr) {
         folder_ = pattern;
     }
-    dbPath_ = (folder_ / "server.sqlite3").string();
+    database_ = std::make_unique<TestDatabase>(options.database, folder_);
     GameServerOptions o;
     o.listenAddress = "127.0.0.1";
     o.port = 0;
     o.httpPort = options.http ? 0 : -1;
     o.filesDir = options.filesDir;
-    o.databasePath = dbPath_;
+    o.databasePath = database_->Target();
     o.threads = options.threads;
     o.idleTimeoutSeconds = options.idleTimeoutSeconds;
+    o.requestTimeoutSeconds = options.requestTimeoutSeconds;
     server_ = std::make_unique<GameServer>(o);
-    started_ = !folder_.empty() && server_->Start();
+    started_ = !folder_.empty() && database_->Ready() && server_->Start();
 }
 
 ReferenceServer::~ReferenceServer() {
     server_.reset();
+    database_.reset();
     std::error_code ec;
     if (!folder_.empty()) {
         fs::remove_all(folder_, ec);

@@ -7,30 +7,40 @@
 #include <vector>
 
 #include "server/GameServer.h"
+#include "tests/support/TestDatabase.h"
 
-// A reference game server for a test: loopback, ephemeral ports, a database in a fresh temporary
-// folder. Started by the constructor, stopped (and its folder removed) by the destructor.
+// A reference game server for a test: loopback, ephemeral ports, a fresh database (a SQLite file
+// in a temporary folder, or a PostgreSQL database when asked for and ST_TEST_POSTGRES_URL is
+// set). Started by the constructor, stopped (and its folder and database removed) by the
+// destructor.
 class ReferenceServer {
 public:
     struct Options {
         double idleTimeoutSeconds = 15.0;
+        double requestTimeoutSeconds = 30.0;
         int threads = 4;
         bool http = false;
         std::string filesDir;  // for http
+        TestDatabase::Kind database = TestDatabase::Kind::Sqlite;
     };
     ReferenceServer() : ReferenceServer(Options()) {}
     explicit ReferenceServer(const Options& options);
     ~ReferenceServer();
 
     bool Started() const { return started_; }
+    // A PostgreSQL server was asked for and none is configured: the test should skip.
+    bool Unavailable() const { return !database_->Ready(); }
+    const std::string& Problem() const { return database_->Problem(); }
+    const TestDatabase& Database() const { return *database_; }
     int Port() const { return server_->Port(); }
     int HttpPort() const { return server_->HttpPort(); }
-    const std::string& DatabasePath() const { return dbPath_; }
+    GameServer& Server() { return *server_; }
+    const std::string& DatabasePath() const { return database_->Target(); }
     const std::filesystem::path& Folder() const { return folder_; }
 
 private:
     std::filesystem::path folder_;
-    std::string dbPath_;
+    std::unique_ptr<TestDatabase> database_;
     std::unique_ptr<GameServer> server_;
     bool started_ = false;
 };

@@ -17,6 +17,7 @@
 #include "engine/graphics/GlRenderer.h"
 #include "engine/platform/PlatformEntry.h"
 #include "game/GameMainLayer.h"
+#include "savedata/CSettings.h"
 #include "shell/GameApp.h"
 #include "shell/LaunchLayer.h"
 #include "tests/support/GlContext.h"
@@ -176,6 +177,7 @@ TEST_F(GlScreens, ContextLostBetweenTwoFramesOfARoundDrawsTheSameAndTheRoundGoes
     engine::platform::reset();
     engine::platform::rendererStarted(320, 480, [this] { app_ = std::make_unique<GameApp>(); });
     ASSERT_NE(app_, nullptr);
+    app_->GetSetting()->enableAvatarPrompt = false;  // straight to the start area
     engine::GlRenderer* gl = engine::platform::getRenderer();
     ASSERT_NE(gl, nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getRenderer(), gl);

@@ -18,6 +18,9 @@ void TitleTest::MakeApp() {
     if (!app_) {
         srand48(1);
         app_ = std::make_unique<testing_support::TestGameApp>();
+        // Pages are tested without the first-run nickname prompt over the title page; the tests
+        // of the prompt switch it back on.
+        app_->GetSetting()->enableAvatarPrompt = false;
     }
 }
 

@@ -120,7 +120,7 @@ TEST_F(TitleLoop, LaunchTitleRoundResultExperienceAndBackWithTheRecordSaved) {
     EXPECT_EQ(Record().playCount, 1);
     EXPECT_EQ(Record().highScore, score);
     ASSERT_EQ(Record().historyInfo.size(), 1u);
-    auto* log = dynamic_cast<TitleNodeLog*>(Collection()->GetSubPage(1));
+    auto* log = dynamic_cast<TitleNodeLog*>(Collection()->GetSubPage(2));
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(log->GetRowCount(), 1);
     auto* status = dynamic_cast<TitleNodeStatus*>(Collection()->GetSubPage(0));

@@ -159,9 +159,8 @@ TEST_F(TitleFrontPage, NoBannerDuringTheNicknameCheck) {
     director_.stepFor(0.25f);
     EXPECT_EQ(TitlePage()->GetState(), TitleNodeTitle::StateIdle);
     EXPECT_TRUE(TitlePage()->IsEnableShowAd());
-    // Without the avatar setting screen in the build, the prompt stays available for later.
+    // The fixture's record asks for no nickname prompt.
     EXPECT_EQ(TitlePage()->GetSubScreen(), nullptr);
-    EXPECT_TRUE(Record().enableAvatarPrompt);
 }
 
 TEST_F(TitleFrontPage, TurningThePageDropsAPress) {

@@ -67,8 +67,9 @@ TEST_F(TitleScreenshot, EveryPage) {
     Save("title_page");
     const double titleBackground = Brightness(0, 440, 40, 480);
 
-    const char* pages[] = {"status_page", "log_page", "rank_page", "achievement_page"};
-    for (int i = 0; i < 4; ++i) {
+    const char* pages[] = {"status_page", "support_page",     "log_page",   "ranking_page",
+                           "rank_page",   "achievement_page", "avatar_page"};
+    for (int i = 0; i < 7; ++i) {
         Tap(304, 240);  // right arrow
         Settle();
         ASSERT_EQ(CurrentLeaf(), i);
@@ -76,8 +77,8 @@ TEST_F(TitleScreenshot, EveryPage) {
         // Off the title page the background is drawn at half brightness.
         EXPECT_LT(Brightness(0, 440, 40, 480), titleBackground * 0.7) << pages[i];
         // The lit page mark is brighter than its neighbour.
-        const int lit = 136 + 16 * i;
-        const int dim = i == 0 ? 152 : 136;
+        const int lit = 112 + 16 * i;
+        const int dim = i == 0 ? 128 : 112;
         EXPECT_GT(Brightness(lit - 3, 415, lit + 3, 421), Brightness(dim - 3, 415, dim + 3, 421));
     }
 }

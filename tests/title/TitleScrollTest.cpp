@@ -16,10 +16,13 @@ namespace {
 
 // Leaf pages of the collection, in order, as this build has them.
 constexpr int kStatus = 0;
-constexpr int kLog = 1;
-constexpr int kRank = 2;
-constexpr int kAchievement = 3;
-constexpr int kLeafCount = 4;
+constexpr int kSupport = 1;
+constexpr int kLog = 2;
+constexpr int kRanking = 3;
+constexpr int kRank = 4;
+constexpr int kAchievement = 5;
+constexpr int kAvatar = 6;
+constexpr int kLeafCount = 7;
 constexpr int kTitlePage = TitleTest::kTitlePage;
 
 constexpr float kLeftArrowX = 16.0f;
@@ -41,7 +44,7 @@ TEST_F(TitleScroll, SceneHoldsTheRingWithTheTitlePageOnScreen) {
     const auto& marks = Collection()->GetPageMarks();
     ASSERT_EQ(marks.size(), static_cast<size_t>(kLeafCount));
     for (int i = 0; i < kLeafCount; ++i) {
-        EXPECT_EQ(marks[i]->getPosition(), engine::Vec2(136.0f + 16.0f * i, 62.0f)) << i;
+        EXPECT_EQ(marks[i]->getPosition(), engine::Vec2(112.0f + 16.0f * i, 62.0f)) << i;
     }
 }
 
@@ -53,6 +56,11 @@ struct RingCase {
     bool leftwards;  // the finger moves left (the right arrow)
     std::vector<int> leaves;
 };
+
+const std::vector<int> kForward = {kStatus, kSupport,     kLog,    kRanking,
+                                   kRank,   kAchievement, kAvatar, kTitlePage};
+const std::vector<int> kBackward = {kAvatar, kAchievement, kRank,   kRanking,
+                                    kLog,    kSupport,     kStatus, kTitlePage};
 
 class TitleScrollRing : public TitleTest, public ::testing::WithParamInterface<RingCase> {};
 
@@ -81,14 +89,12 @@ TEST_P(TitleScrollRing, VisitsEveryPageAndComesBackToTheTitle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ring, TitleScrollRing,
-    ::testing::Values(
-        RingCase{"FingerLeft", false, true, {kStatus, kLog, kRank, kAchievement, kTitlePage}},
-        RingCase{"FingerRight", false, false, {kAchievement, kRank, kLog, kStatus, kTitlePage}},
-        RingCase{"ArrowRight", true, true, {kStatus, kLog, kRank, kAchievement, kTitlePage}},
-        RingCase{"ArrowLeft", true, false, {kAchievement, kRank, kLog, kStatus, kTitlePage}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ring, TitleScrollRing,
+                         ::testing::Values(RingCase{"FingerLeft", false, true, kForward},
+                                           RingCase{"FingerRight", false, false, kBackward},
+                                           RingCase{"ArrowRight", true, true, kForward},
+                                           RingCase{"ArrowLeft", true, false, kBackward}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TitleScroll, SevenPointsDoNotDragAndTheEighthOnlyRecognizes) {
     StartTitle();
@@ -259,7 +265,7 @@ TEST_F(TitleScroll, LeavingAndReenteringFromTheLeftShowsTheFirstPage) {
     Settle();
     Swipe(220, 120);
     Settle();
-    ASSERT_EQ(CurrentLeaf(), kLog);
+    ASSERT_EQ(CurrentLeaf(), kSupport);
     // To the title by the arrow on the left... twice, through the status page.
     Tap(kLeftArrowX, 240);
     Settle();
@@ -277,8 +283,10 @@ TEST_F(TitleScroll, TheBadgeHeadingStaysWhileRankAndAchievementsScroll) {
     StartTitle();
     Swipe(100, 200);
     Settle();
+    Swipe(100, 200);
+    Settle();
     ASSERT_EQ(CurrentLeaf(), kAchievement);
-    auto* inner = static_cast<TitleNodeAchievementCollection*>(Collection()->GetSubPage(2));
+    auto* inner = static_cast<TitleNodeAchievementCollection*>(Collection()->GetSubPage(4));
     const engine::Vec2 innerAt = inner->getPosition();
     director_.touchBegin(0, 100, 240);
     for (int x = 101; x <= 160; ++x) {
@@ -312,7 +320,7 @@ TEST_F(TitleScroll, MovesInTheBannerStripDragOnlyWhileThePageWantsNoBanner) {
     // Just above the strip they drag.
     Swipe(220, 120, 429);
     Settle();
-    EXPECT_EQ(CurrentLeaf(), kLog);
+    EXPECT_EQ(CurrentLeaf(), kSupport);
 }
 
 TEST_F(TitleScroll, ACancelledArrowPressDoesNotFireOnALaterRelease) {

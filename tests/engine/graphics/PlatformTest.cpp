@@ -310,6 +310,26 @@ TEST_F(EngineGraphicsEditBox, DelegateHearsTheEndOnceWhicheverWayItComes) {
     EXPECT_EQ(EditBox::editing(), nullptr);
 }
 
+// A platform's own text input answers with the whole text or a cancel.
+TEST_F(EngineGraphicsEditBox, PlatformTextInputEndsEditingWithItsTextOrACancel) {
+    EditBox::endEditing(std::string("nobody edits"));  // no box: nothing happens
+    EditBox* box = makeEditBox();
+    box->setDelegate(&delegate_);
+    box->setMaxLength(8);
+    box->setText("Otter");
+    box->openKeyboard();
+    EditBox::endEditing(std::string("ラッコ\nのおともだち"));  // filtered and cut as typing is
+    EXPECT_EQ(box->getText(), "ラッコのおともだ");
+    EXPECT_EQ(delegate_.calls, (std::vector<std::string>{"begin", "changed:ラッコのおともだ",
+                                                         "end:ラッコのおともだ"}));
+    delegate_.calls.clear();
+    box->openKeyboard();
+    delegate_.removeOnEnd = true;
+    EditBox::endEditing(std::nullopt);
+    EXPECT_EQ(delegate_.calls, (std::vector<std::string>{"begin", "end:ラッコのおともだ"}));
+    EXPECT_EQ(EditBox::editing(), nullptr);
+}
+
 TEST_F(EngineGraphicsEditBox, ShowsPlaceholderPasswordAndFiltersNumbers) {
     EditBox* box = makeEditBox();
     box->setPlaceHolder("Nickname");

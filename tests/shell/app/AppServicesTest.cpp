@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -237,6 +238,27 @@ TEST_F(ShellAppServices, WriteFileCreatesTheFolderAndReportsFailure) {
         ASSERT_EQ(::stat("/dev/full", &after), 0);
         EXPECT_TRUE(S_ISCHR(after.st_mode));
     }
+}
+
+TEST_F(ShellAppServices, CachesPathFromTheHostIsAbsolute) {
+    AppBase& app = Launch();
+    const std::string cwd = std::filesystem::current_path().string();
+    const struct {
+        std::string given, expected;
+    } cases[] = {{"/data/caches", "/data/caches"},
+                 {"caches", cwd + "/caches"},
+                 {"./a/../caches/", cwd + "/caches/"},
+                 {"", ""}};
+    for (const auto& c : cases) {
+        host_.cachesPath = c.given;
+        std::string path = "unchanged";
+        app.GetCachesPath(path);
+        EXPECT_EQ(path, c.expected) << c.given;
+    }
+    host_.missing.insert("GetCachesPath");
+    std::string path = "unchanged";
+    app.GetCachesPath(path);
+    EXPECT_EQ(path, "unchanged");
 }
 
 TEST_F(ShellAppServices, HostRulesForLanguageAdsAndLinks) {

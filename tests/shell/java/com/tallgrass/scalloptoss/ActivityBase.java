@@ -81,4 +81,15 @@ public class ActivityBase {
     public static native void NativeCallPlayEffectAsync(String file);
 
     public static native void NativeCallExit();
+
+    // The host's text input: shown with the edit box's text, limit, mode and flag; the player's
+    // answer goes back through NativeCallTextInputEnd (null for a cancel).
+    public static void ShowTextInput(String text, int maxLength, int inputMode, int inputFlag) {
+        Log.add("ShowTextInput " + Log.esc(text) + " " + maxLength + " " + inputMode + " "
+                + inputFlag);
+    }
+
+    public static void HideTextInput() { Log.add("HideTextInput"); }
+
+    public static native void NativeCallTextInputEnd(String text);
 }

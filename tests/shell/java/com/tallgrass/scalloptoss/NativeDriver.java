@@ -21,6 +21,8 @@ public final class NativeDriver {
         GameRenderer.nativeTouchesCancel(null, null, null);
         b.append(" back=").append(GameRenderer.nativeKeyDown(4));
         b.append(" menu=").append(GameRenderer.nativeKeyDown(82));
+        ActivityBase.NativeCallTextInputEnd("\u30E9\u30C3\u30B3 \uD83E\uDDA6");
+        ActivityBase.NativeCallTextInputEnd(null);
         ActivityBase.NativeCallExit();
         return b.toString();
     }

@@ -1,0 +1,570 @@
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "server/AccountBackend.h"
+#include "server/ConnectionPool.h"
+
+namespace {
+
+constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
+constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
+
+enum StatementId {
+    StInsertAccount,
+    StFindAccount,
+    StFindFriend,
+    StSetAvatar,
+    StSetItem,
+    StLockBest,
+    StRaiseBest,
+    StBucketAdd,
+    StGroupAdd,
+    StClick,
+    StClickCount,
+    StTop,
+    StMe,
+    StHigherThan,
+    StEqualEarlier,
+    StTotal,
+    StAboveSame,
+    StAboveHigher,
+    StBelowSame,
+    StBelowLower,
+    StMaxId,
+    StSupportFrom,
+    StSupportBefore,
+    StImport,
+    StCount
+};
+
+// Every statement, prepared once per connection; inputs are always bound parameters.
+const char* const kSql[StCount] = {
+    // A friend ID or digest already taken inserts nothing, without aborting anything.
+    "INSERT INTO accounts(account_hash, friend_id, os_type, created_at) VALUES($1, $2, $3, $4) "
+    "ON CONFLICT DO NOTHING RETURNING id",
+    "SELECT id FROM accounts WHERE account_hash = $1",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE friend_id = $1",
+    "UPDATE accounts SET nickname = $1, avatar_type = $2 WHERE id = $3",
+    "UPDATE accounts SET support_item = $1 WHERE id = $2",
+    "SELECT best_score FROM accounts WHERE id = $1 FOR UPDATE",
+    "UPDATE accounts SET best_score = $1, best_seq = nextval('score_seq') "
+    "WHERE id = $2 AND (best_score IS NULL OR best_score < $1)",
+    "INSERT INTO score_buckets(bucket, n) VALUES($1, $2) "
+    "ON CONFLICT(bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
+    "INSERT INTO score_bucket_groups(grp, n) VALUES($1, $2) "
+    "ON CONFLICT(grp) DO UPDATE SET n = score_bucket_groups.n + excluded.n",
+    "INSERT INTO app_icon_clicks(screen_type, app_no, os_type, clicks) VALUES($1, $2, $3, 1) "
+    "ON CONFLICT(screen_type, app_no, os_type) DO UPDATE SET clicks = app_icon_clicks.clicks + 1",
+    "SELECT clicks FROM app_icon_clicks WHERE screen_type = $1 AND app_no = $2 AND os_type = $3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT $1",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
+    "FROM accounts WHERE id = $1 AND best_score IS NOT NULL",
+    // Players above a score: the groups above its group, the buckets above its bucket in its
+    // group, an index range inside its bucket; one round trip.
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups WHERE grp > $1) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > $2 AND bucket < $3) + "
+    "(SELECT COUNT(*) FROM accounts WHERE best_score > $4 AND best_score < $5)",
+    "SELECT COUNT(*) FROM accounts WHERE best_score = $1 AND best_seq < $2",
+    "SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score = $1 AND best_seq < $2 ORDER BY best_seq DESC LIMIT $3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score > $1 ORDER BY best_score ASC, best_seq DESC LIMIT $2",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score = $1 AND best_seq > $2 ORDER BY best_seq ASC LIMIT $3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE best_score < $1 ORDER BY best_score DESC, best_seq ASC LIMIT $2",
+    "SELECT MAX(id) FROM accounts",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE id >= $1 AND id <> $2 AND nickname <> '' ORDER BY id LIMIT $3",
+    "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
+    "WHERE id < $1 AND id <> $2 AND nickname <> '' ORDER BY id LIMIT $3",
+    "INSERT INTO accounts(account_hash, friend_id, os_type, nickname, avatar_type, support_item, "
+    "best_score, best_seq, created_at) VALUES($1, $2, 1, $3, $4, $5, $6, "
+    "CASE WHEN $6::integer IS NULL THEN NULL ELSE nextval('score_seq') END, $7)",
+};
+
+// The same tables as the SQLite file. The score order comes from a sequence, which concurrent
+// servers share without a lock.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " id BIGSERIAL PRIMARY KEY,"
+    " account_hash BYTEA NOT NULL UNIQUE,"  // SHA-256 of the account ID
+    " friend_id TEXT NOT NULL UNIQUE,"
+    " os_type INTEGER NOT NULL,"
+    " nickname TEXT NOT NULL DEFAULT '',"
+    " avatar_type INTEGER NOT NULL DEFAULT 0,"
+    " support_item INTEGER NOT NULL DEFAULT 0,"
+    " best_score INTEGER,"
+    " best_seq BIGINT,"
+    " created_at BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS accounts_by_best ON accounts(best_score DESC, best_seq ASC)",
+    "CREATE TABLE IF NOT EXISTS app_icon_clicks ("
+    " screen_type INTEGER NOT NULL, app_no INTEGER NOT NULL, os_type INTEGER NOT NULL,"
+    " clicks BIGINT NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
+    "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS score_bucket_groups (grp INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE SEQUENCE IF NOT EXISTS score_seq",
+};
+
+// Key of the advisory lock under which a server creates the schema, so that servers starting
+// together do not race on CREATE ... IF NOT EXISTS.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7106277)";
+
+// Bound parameters of one statement: integers and text as text, digests as binary.
+class Params {
+public:
+    Params& Int(int64_t v) { return Add(std::to_string(v), 0); }
+    Params& Text(const std::string& v) { return Add(v, 0); }
+    Params& Bytes(const void* data, size_t n) {
+        return Add(std::string(static_cast<const char*>(data), n), 1);
+    }
+    Params& Null() {
+        values_.emplace_back();
+        nulls_.push_back(true);
+        formats_.push_back(0);
+        return *this;
+    }
+    int Count() const { return static_cast<int>(values_.size()); }
+    void Fill(std::vector<const char*>& ptrs, std::vector<int>& lengths) const {
+        for (size_t i = 0; i < values_.size(); ++i) {
+            ptrs.push_back(nulls_[i] ? nullptr : values_[i].data());
+            lengths.push_back(static_cast<int>(values_[i].size()));
+        }
+    }
+    const int* Formats() const { return formats_.data(); }
+
+private:
+    Params& Add(std::string v, int format) {
+        values_.push_back(std::move(v));
+        nulls_.push_back(false);
+        formats_.push_back(format);
+        return *this;
+    }
+    std::vector<std::string> values_;
+    std::vector<bool> nulls_;
+    std::vector<int> formats_;
+};
+
+// One result; cleared when it goes.
+class Result {
+public:
+    explicit Result(PGresult* r) : r_(r) {}
+    Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result& operator=(Result&&) = delete;
+    ~Result() { PQclear(r_); }
+    bool Ok() const {
+        const ExecStatusType s = PQresultStatus(r_);
+        return s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK;
+    }
+    // A deadlock or serialization failure: the transaction may be tried again.
+    bool Retryable() const {
+        const char* state = r_ ? PQresultErrorField(r_, PG_DIAG_SQLSTATE) : nullptr;
+        return state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+    }
+    int Rows() const { return Ok() ? PQntuples(r_) : 0; }
+    int64_t Changed() const { return Ok() ? std::strtoll(PQcmdTuples(r_), nullptr, 10) : 0; }
+    bool IsNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+    int64_t Int(int row, int col) const {
+        return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
+    }
+    std::string Text(int row, int col) const {
+        return std::string(PQgetvalue(r_, row, col),
+                           static_cast<size_t>(PQgetlength(r_, row, col)));
+    }
+    int64_t Count() const { return Rows() > 0 && !IsNull(0, 0) ? Int(0, 0) : 0; }
+    std::vector<AccountStore::Profile> Profiles() const {
+        std::vector<AccountStore::Profile> out;
+        for (int i = 0; i < Rows(); ++i) {
+            AccountStore::Profile p;
+            p.rowId = Int(i, 0);
+            p.friendID = Text(i, 1);
+            p.nickName = Text(i, 2);
+            p.avatarType = static_cast<int>(Int(i, 3));
+            p.supportItem = static_cast<int>(Int(i, 4));
+            if (!IsNull(i, 5)) {
+                p.bestScore = static_cast<int>(Int(i, 5));
+            }
+            out.push_back(std::move(p));
+        }
+        return out;
+    }
+
+private:
+    PGresult* r_;
+};
+
+struct Connection {
+    PGconn* conn = nullptr;
+    bool inTransaction = false;
+    ~Connection() { PQfinish(conn); }
+
+    Result Exec(const char* sql) { return Result(PQexec(conn, sql)); }
+    // Runs a prepared statement. Outside a transaction, a statement that failed because the
+    // database dropped the connection (a restart, a killed backend) runs once more on a new one.
+    Result Run(StatementId id, const Params& p = Params()) {
+        Result r = RunOnce(id, p);
+        if (!r.Ok() && !inTransaction && Reconnect()) {
+            return RunOnce(id, p);
+        }
+        return r;
+    }
+    bool Prepare(std::string* error) {
+        for (int i = 0; i < StCount; ++i) {
+            const std::string name = "st" + std::to_string(i);
+            Result r(PQprepare(conn, name.c_str(), kSql[i], 0, nullptr));
+            if (!r.Ok()) {
+                if (error) {
+                    *error = PQerrorMessage(conn);
+                }
+                return false;
+            }
+        }
+        return true;
+    }
+    // A dropped connection is opened again, with its statements; false when it was not dropped
+    // or cannot be opened again.
+    bool Reconnect() {
+        if (PQstatus(conn) != CONNECTION_BAD) {
+            return false;
+        }
+        PQreset(conn);
+        return PQstatus(conn) == CONNECTION_OK && Prepare(nullptr);
+    }
+
+    // Runs body (returning false on a failure) in one transaction; tries it again a few times
+    // when the database gave up on it for a deadlock or a serialization failure, or dropped the
+    // connection.
+    template <class Body>
+    bool Transaction(const char* begin, Body body) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            bool retry = false;
+            inTransaction = true;
+            bool ok = Exec(begin).Ok() && body(retry);
+            ok = ok && Exec("COMMIT").Ok();
+            inTransaction = false;
+            if (ok) {
+                return true;
+            }
+            if (Reconnect()) {
+                continue;
+            }
+            Exec("ROLLBACK");
+            if (!retry) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+private:
+    Result RunOnce(StatementId id, const Params& p) {
+        std::vector<const char*> ptrs;
+        std::vector<int> lengths;
+        p.Fill(ptrs, lengths);
+        const std::string name = "st" + std::to_string(static_cast<int>(id));
+        return Result(PQexecPrepared(conn, name.c_str(), p.Count(), ptrs.data(), lengths.data(),
+                                     p.Formats(), 0));
+    }
+};
+
+class PostgresRankingReader : public AccountBackend::RankingReader {
+public:
+    explicit PostgresRankingReader(Connection& c) : c_(c) {}
+    std::vector<Profile> Top(int n) override { return c_.Run(StTop, Params().Int(n)).Profiles(); }
+    std::optional<Self> Me(int64_t rowId) override {
+        const Result r = c_.Run(StMe, Params().Int(rowId));
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return Self{r.Profiles()[0], r.Int(0, 6)};
+    }
+    int64_t HigherThan(int64_t score) override {
+        const int64_t bucket = score / kBucketWidth;
+        const int64_t group = bucket / kGroupWidth;
+        return c_
+            .Run(StHigherThan, Params()
+                                   .Int(group)
+                                   .Int(bucket)
+                                   .Int((group + 1) * kGroupWidth)
+                                   .Int(score)
+                                   .Int((bucket + 1) * kBucketWidth))
+            .Count();
+    }
+    int64_t EqualEarlier(int64_t score, int64_t seq) override {
+        return c_.Run(StEqualEarlier, Params().Int(score).Int(seq)).Count();
+    }
+    int64_t Total() override { return c_.Run(StTotal).Count(); }
+    std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) override {
+        return c_.Run(StAboveSame, Params().Int(score).Int(seq).Int(n)).Profiles();
+    }
+    std::vector<Profile> AboveHigher(int64_t score, int64_t n) override {
+        return c_.Run(StAboveHigher, Params().Int(score).Int(n)).Profiles();
+    }
+    std::vector<Profile> BelowSame(int64_t score, int64_t seq, int64_t n) override {
+        return c_.Run(StBelowSame, Params().Int(score).Int(seq).Int(n)).Profiles();
+    }
+    std::vector<Profile> BelowLower(int64_t score, int64_t n) override {
+        return c_.Run(StBelowLower, Params().Int(score).Int(n)).Profiles();
+    }
+
+private:
+    Connection& c_;
+};
+
+// A PostgreSQL database that several servers may share: every change is a single statement or
+// one transaction, and nothing is kept in the server between requests.
+class PostgresBackend : public AccountBackend {
+public:
+    bool Open(const std::string& url, int connections, std::string* error) override {
+        for (int i = 0; i < connections; ++i) {
+            auto c = std::make_unique<Connection>();
+            c->conn = PQconnectdb(url.c_str());
+            if (PQstatus(c->conn) != CONNECTION_OK) {
+                if (error) {
+                    *error = PQerrorMessage(c->conn);
+                }
+                pool_.Clear();
+                return false;
+            }
+            PQsetNoticeProcessor(
+                c->conn, [](void*, const char*) {}, nullptr);
+            if (i == 0 && !CreateSchema(*c, error)) {
+                pool_.Clear();
+                return false;
+            }
+            if (!c->Prepare(error)) {
+                pool_.Clear();
+                return false;
+            }
+            pool_.Add(std::move(c));
+        }
+        return true;
+    }
+
+    Insert InsertAccount(const Digest& digest, const std::string& friendID, int osType,
+                         int64_t createdAt) override {
+        auto c = Borrow();
+        const Result r = c->Run(
+            StInsertAccount,
+            Params().Bytes(digest.data(), digest.size()).Text(friendID).Int(osType).Int(createdAt));
+        if (!r.Ok()) {
+            return Insert::Failed;
+        }
+        return r.Rows() == 1 ? Insert::Done : Insert::Taken;
+    }
+
+    std::optional<int64_t> FindAccount(const Digest& digest) override {
+        auto c = Borrow();
+        const Result r = c->Run(StFindAccount, Params().Bytes(digest.data(), digest.size()));
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return r.Int(0, 0);
+    }
+
+    std::optional<Profile> FindByFriendID(const std::string& friendID) override {
+        auto c = Borrow();
+        auto rows = c->Run(StFindFriend, Params().Text(friendID)).Profiles();
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows[0];
+    }
+
+    bool SetAvatar(int64_t rowId, const std::string& nickName, int avatarType) override {
+        auto c = Borrow();
+        return c->Run(StSetAvatar, Params().Text(nickName).Int(avatarType).Int(rowId)).Ok();
+    }
+
+    bool SetSupportItem(int64_t rowId, int item) override {
+        auto c = Borrow();
+        return c->Run(StSetItem, Params().Int(item).Int(rowId)).Ok();
+    }
+
+    // The account's row is locked first, so two servers raising one best take turns and the
+    // second sees the first's score; the update is conditional besides. Buckets move only when
+    // the row changed, the lower bucket first (every writer takes them in the same order).
+    bool RaiseBest(int64_t rowId, int score) override {
+        auto c = Borrow();
+        return c->Transaction("BEGIN", [&](bool& retry) {
+            const Result old = c->Run(StLockBest, Params().Int(rowId));
+            if (!old.Ok()) {
+                retry = old.Retryable();
+                return false;
+            }
+            if (old.Rows() == 0 || (!old.IsNull(0, 0) && old.Int(0, 0) >= score)) {
+                return true;  // no such account, or not a new best
+            }
+            const Result raised = c->Run(StRaiseBest, Params().Int(score).Int(rowId));
+            if (!raised.Ok()) {
+                retry = raised.Retryable();
+                return false;
+            }
+            if (raised.Changed() == 0) {
+                return true;
+            }
+            const std::optional<int64_t> oldScore =
+                old.IsNull(0, 0) ? std::nullopt : std::optional<int64_t>(old.Int(0, 0));
+            return MoveBuckets(*c, oldScore, score, retry);
+        });
+    }
+
+    bool RecordAppIconClick(int screenType, int appNo, int osType) override {
+        auto c = Borrow();
+        return c->Run(StClick, Params().Int(screenType).Int(appNo).Int(osType)).Ok();
+    }
+
+    int64_t AppIconClicks(int screenType, int appNo, int osType) override {
+        auto c = Borrow();
+        return c->Run(StClickCount, Params().Int(screenType).Int(appNo).Int(osType)).Count();
+    }
+
+    bool ReadRanking(const std::function<void(RankingReader&)>& body) override {
+        auto c = Borrow();
+        // One snapshot for every count and row, whatever other servers write meanwhile.
+        const char* begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        if (!c->Exec(begin).Ok() && !(c->Reconnect() && c->Exec(begin).Ok())) {
+            c->Exec("ROLLBACK");
+            return false;
+        }
+        c->inTransaction = true;
+        PostgresRankingReader reader(*c);
+        body(reader);
+        c->inTransaction = false;
+        c->Exec("COMMIT");
+        return true;
+    }
+
+    int64_t MaxRowId() override {
+        auto c = Borrow();
+        return c->Run(StMaxId).Count();
+    }
+
+    std::vector<Profile> SupportRows(int64_t from, int64_t excludeRowId, int count) override {
+        auto c = Borrow();
+        std::vector<Profile> out =
+            c->Run(StSupportFrom, Params().Int(from).Int(excludeRowId).Int(count)).Profiles();
+        if (static_cast<int>(out.size()) < count) {
+            const int more = count - static_cast<int>(out.size());
+            for (Profile& p :
+                 c->Run(StSupportBefore, Params().Int(from).Int(excludeRowId).Int(more))
+                     .Profiles()) {
+                out.push_back(std::move(p));
+            }
+        }
+        return out;
+    }
+
+    bool Import(const std::vector<AccountStore::ImportRow>& rows,
+                const std::vector<Digest>& digests) override {
+        auto c = Borrow();
+        return c->Transaction("BEGIN", [&](bool& retry) {
+            std::map<int64_t, int64_t> buckets;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const AccountStore::ImportRow& row = rows[i];
+                Params p;
+                p.Bytes(digests[i].data(), digests[i].size())
+                    .Text(row.friendID)
+                    .Text(row.nickName)
+                    .Int(row.avatarType)
+                    .Int(row.supportItem);
+                if (row.bestScore) {
+                    p.Int(*row.bestScore);
+                    ++buckets[*row.bestScore / kBucketWidth];
+                } else {
+                    p.Null();
+                }
+                p.Int(static_cast<int64_t>(std::time(nullptr)));
+                const Result r = c->Run(StImport, p);
+                if (!r.Ok()) {
+                    retry = r.Retryable();
+                    return false;
+                }
+            }
+            // The buckets grow by what was added: other servers may be counting meanwhile.
+            std::map<int64_t, int64_t> groups;
+            for (const auto& [bucket, n] : buckets) {
+                groups[bucket / kGroupWidth] += n;
+                if (!Add(*c, StBucketAdd, bucket, n, retry)) {
+                    return false;
+                }
+            }
+            for (const auto& [group, n] : groups) {
+                if (!Add(*c, StGroupAdd, group, n, retry)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+private:
+    static bool Add(Connection& c, StatementId id, int64_t key, int64_t n, bool& retry) {
+        const Result r = c.Run(id, Params().Int(key).Int(n));
+        retry = !r.Ok() && r.Retryable();
+        return r.Ok();
+    }
+
+    // Moves a player from the bucket and group of its old best to those of its new one. Every
+    // writer takes the rows in one order (buckets, then groups, each lower first), so two
+    // transactions never wait for each other in a cycle.
+    static bool MoveBuckets(Connection& c, std::optional<int64_t> oldScore, int64_t newScore,
+                            bool& retry) {
+        const int64_t to = newScore / kBucketWidth;
+        const std::optional<int64_t> from =
+            oldScore ? std::optional<int64_t>(*oldScore / kBucketWidth) : std::nullopt;
+        if (from == to) {
+            return true;
+        }
+        if ((from && !Add(c, StBucketAdd, *from, -1, retry)) ||
+            !Add(c, StBucketAdd, to, 1, retry)) {
+            return false;
+        }
+        if (from && *from / kGroupWidth == to / kGroupWidth) {
+            return true;
+        }
+        return (!from || Add(c, StGroupAdd, *from / kGroupWidth, -1, retry)) &&
+               Add(c, StGroupAdd, to / kGroupWidth, 1, retry);
+    }
+
+    static bool CreateSchema(Connection& c, std::string* error) {
+        const bool ok = c.Transaction("BEGIN", [&](bool&) {
+            if (!c.Exec(kSchemaLock).Ok()) {
+                return false;
+            }
+            for (const char* sql : kSchema) {
+                if (!c.Exec(sql).Ok()) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!ok && error) {
+            *error = PQerrorMessage(c.conn);
+        }
+        return ok;
+    }
+
+    ConnectionPool<Connection>::Lease Borrow() {
+        auto c = pool_.Borrow();
+        c->Reconnect();  // one that failed earlier and could not be opened again then
+        return c;
+    }
+
+    ConnectionPool<Connection> pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<AccountBackend> NewPostgresBackend() {
+    return std::make_unique<PostgresBackend>();
+}
