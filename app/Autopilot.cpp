@@ -6,10 +6,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/platform/EditBox.h"
 #include "game/GameMainLayer.h"
 #include "game/SeaOtterInfo.h"
 #include "game/StatusWindow.h"
 #include "title/TitleLayer.h"
+#include "title/TitleNodeAvatarSetting.h"
+#include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
 
 using engine::Director;
@@ -84,6 +87,9 @@ void Autopilot::update(float dt) {
         case StateTapStart:
             tickStateTapStart(dt);
             break;
+        case StateNickname:
+            tickStateNickname(dt);
+            break;
         case StateWaitPlay:
             tickStateWaitPlay(dt);
             break;
@@ -128,10 +134,54 @@ void Autopilot::tickStateTapStart(float) {
     if (stateTime < kSettle) {
         return;
     }
+    auto* page = dynamic_cast<TitleNodeTitle*>(RunningTitle()->GetScrollLayer()->GetCurrentPage());
+    if (page != nullptr && dynamic_cast<TitleNodeAvatarSetting*>(page->GetSubScreen()) != nullptr) {
+        Shot("nickname-prompt");
+        Report("first-run nickname prompt");
+        nicknameStep = 0;
+        Enter(StateNickname);
+        return;
+    }
     Shot("title");
     Report("title");
     Tap(Vec2(160, 240));  // the start area around the otter
     Enter(StateWaitPlay);
+}
+
+void Autopilot::tickStateNickname(float) {
+    TitleLayer* title = RunningTitle();
+    auto* page = title != nullptr
+                     ? dynamic_cast<TitleNodeTitle*>(title->GetScrollLayer()->GetCurrentPage())
+                     : nullptr;
+    auto* prompt =
+        page != nullptr ? dynamic_cast<TitleNodeAvatarSetting*>(page->GetSubScreen()) : nullptr;
+    if (prompt == nullptr) {
+        Enter(StateTapStart);  // answered: the title again, then the start
+        return;
+    }
+    // The prompt's window has its top-left corner at (0, 56): the nickname plate, then OK.
+    switch (nicknameStep) {
+        case 0:
+            Tap(Vec2(180, 56 + 42));
+            nicknameStep = 1;
+            break;
+        case 1:
+            if (engine::EditBox* box = engine::EditBox::editing()) {
+                box->insertText(options.nickname);
+                box->pressReturn();
+                nicknameStep = 2;
+                stateTime = 0.0f;
+            }
+            break;
+        default:
+            if (stateTime > 0.3f) {
+                Shot("nickname");
+                Report("nickname " + options.nickname);
+                Tap(Vec2(296, 56 + 24));
+                stateTime = 0.0f;
+            }
+            break;
+    }
 }
 
 void Autopilot::tickStateWaitPlay(float dt) {

@@ -11,11 +11,12 @@ class GameMainLayer;
 class TitleLayer;
 
 // Plays one session of the game as a new player would, by touches at screen points: the title,
-// the start, the support screen, a round of real flicks at the otters, the result, the
-// experience window (taking a raise when a level is gained), the bonus after the first round,
-// back to the title and once round its ring of pages with the right arrow. A screenshot of each
-// screen is saved into a folder. It runs from its own per-frame update on the engine's scheduler
-// and ends the director when the session is over.
+// the first-run nickname prompt (typing a nickname, so that the server gets an account), the start,
+// the support screen, a round of real flicks at the otters, the result, the experience window
+// (taking a raise when a level is gained), the bonus after the first round, back to the title and
+// once round its ring of pages with the right arrow. A screenshot of each screen is saved into a
+// folder. It runs from its own per-frame update on the engine's scheduler and ends the director
+// when the session is over.
 //
 // States, one method each: waiting for a screen, acting on it, then the next.
 class Autopilot : public engine::Ref {
@@ -26,13 +27,15 @@ public:
         std::function<bool(const std::string& path)> saveFrame;
         // Told of each step in plain words ("title", "round: 12 flicks, score 3400", ...).
         std::function<void(const std::string& line)> report;
-        float screenLimit = 60.0f;  // game seconds a screen may take before the session fails
-        bool endDirector = true;    // end the director when done (the runner); tests keep it
+        std::string nickname = "Otter";  // typed into the first-run prompt (8 characters at most)
+        float screenLimit = 60.0f;       // game seconds a screen may take before the session fails
+        bool endDirector = true;         // end the director when done (the runner); tests keep it
     };
 
     enum State : int {
         StateWaitTitle = 0,
         StateTapStart = 1,
+        StateNickname = 12,
         StateWaitPlay = 2,
         StatePlay = 3,
         StateFlick = 4,
@@ -64,6 +67,7 @@ private:
 
     void tickStateWaitTitle(float dt);
     void tickStateTapStart(float dt);
+    void tickStateNickname(float dt);
     void tickStateWaitPlay(float dt);
     void tickStatePlay(float dt);
     void tickStateFlick(float dt);
@@ -88,6 +92,7 @@ private:
     State state = StateWaitTitle;
     float stateTime = 0.0f;  // game seconds in the current state
     int flickStep = 0;
+    int nicknameStep = 0;
     engine::Vec2 flickEnd;
     int flicks = 0;
     int score = 0;

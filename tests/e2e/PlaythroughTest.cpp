@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/TextureCache.h"
+#include "engine/platform/EditBox.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "game/HowtoLayer.h"
@@ -31,13 +32,21 @@
 #include "server/AccountStore.h"
 #include "shell/AppLog.h"
 #include "tests/e2e/IndependentServer.h"
+#include "tests/server/ServerTestUtil.h"
 #include "tests/support/FontsAtExit.h"
 #include "tests/support/GameAppHarness.h"
 #include "tests/support/ReferenceServer.h"
 #include "tests/support/StaticHttpServer.h"
+#include "title/AvatarRankingInfo.h"
 #include "title/TitleLayer.h"
+#include "title/TitleNodeAvatar.h"
+#include "title/TitleNodeAvatarFriendID.h"
+#include "title/TitleNodeAvatarIdle.h"
+#include "title/TitleNodeAvatarMessage.h"
+#include "title/TitleNodeAvatarRanking.h"
 #include "title/TitleNodeCollectionBase.h"
 #include "title/TitleNodeLog.h"
+#include "title/TitleNodeRanking.h"
 #include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
 
@@ -64,8 +73,11 @@ public:
             std::to_string(reference_ ? reference_->Port() : independent_->Port());
         if (independent_) {
             host.settings["NetScrambleTable"] = independent_->TableHex();
+            // The test's own connections (the second player) scramble with the same table.
+            CEncryptDataUtil::SetProcessTableHex(independent_->TableHex());
         }
     }
+    int Port() const { return reference_ ? reference_->Port() : independent_->Port(); }
     // The best score the server holds for the friend ID.
     std::optional<int> BestScore(const std::string& friendID) const {
         if (reference_) {
@@ -200,6 +212,52 @@ protected:
             node->getParent()->convertToWorldSpace(node->getPosition()));
     }
 
+    // Screen points of the avatar screens (their window's top-left corner is (0, 56)).
+    static engine::Vec2 AvatarPoint(float x, float y) { return engine::Vec2(x, 56 + y); }
+    void TapAt(const engine::Vec2& p) {
+        director_.tap(1, p.x, p.y);
+        director_.step();
+    }
+
+    // On the avatar page, as a player: the friend-ID screen, the friend's ID typed, the message
+    // closed; the friend ranking with both players; the friend's row deleted.
+    void AddAndDeleteFriend(TitleNodeAvatarIdle* idle, const std::string& prefix) {
+        ASSERT_NE(idle, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return app_->GetSocketManager()->IsStateIdle(); }));
+        TapAt(AvatarPoint(160, 216));  // add a friend ID
+        auto* screen = dynamic_cast<TitleNodeAvatarFriendID*>(idle->GetSubScreen());
+        ASSERT_NE(screen, nullptr);
+        engine::EditBox* box = engine::EditBox::editing();
+        ASSERT_NE(box, nullptr) << "the friend ID field takes the typing";
+        box->insertText(friend_.friendID);
+        box->pressReturn();
+        ASSERT_TRUE(StepUntil([&] { return screen->GetMessage() != nullptr; }));
+        EXPECT_EQ(screen->GetMessage()->GetText(), "Otto is now your friend!");
+        Shot(prefix + "-friend-added");
+        TapAt(engine::Vec2(160, 240));  // the message closes the screen
+        Settle(0.3f);
+        EXPECT_EQ(idle->GetSubScreen(), nullptr);
+        EXPECT_EQ(Record().avatarInfo.rankingFriendIDs, std::vector<std::string>{friend_.friendID});
+
+        TapAt(AvatarPoint(160, 152));  // the friend ranking
+        auto* ranking = dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen());
+        ASSERT_NE(ranking, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return ranking->GetRowSprite(1) != nullptr; }));
+        ASSERT_EQ(ranking->GetRows().size(), 2u);
+        Shot(prefix + "-friend-ranking");
+        const int friendRow = ranking->GetRows()[0]->nickName == "Otto" ? 0 : 1;
+        TapAt(AvatarPoint(160, 64 + 32.0f * friendRow));  // the friend's row: delete?
+        ASSERT_NE(ranking->GetSubScreen(), nullptr);
+        Shot(prefix + "-friend-delete");
+        TapAt(AvatarPoint(160, 216));  // done
+        EXPECT_EQ(ranking->GetRows().size(), 1u);
+        EXPECT_TRUE(Record().avatarInfo.rankingFriendIDs.empty());
+        TapAt(AvatarPoint(296, 24));  // OK closes the friend ranking
+        Settle(0.3f);
+        EXPECT_EQ(idle->GetSubScreen(), nullptr);
+        friendDone_ = true;
+    }
+
     // Round the ring of title pages with the right arrow, back to the title page; checks the play
     // log on the way. Returns the pages seen.
     int TourTitlePages(const std::string& prefix) {
@@ -222,6 +280,17 @@ protected:
                 EXPECT_EQ(log->GetRowCount(),
                           std::min<int>(Record().historyInfo.size(), TitleNodeLog::kMaxRows));
             }
+            if (auto* ranking = dynamic_cast<TitleNodeRanking*>(leaf)) {
+                rankingPageSeen_ = true;
+                EXPECT_TRUE(StepUntil([&] { return ranking->GetOwnLine() != nullptr; }))
+                    << "the ranking shows the player's own row";
+                Shot(prefix + "-ranking");
+            }
+            if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(leaf)) {
+                if (!friend_.friendID.empty()) {
+                    AddAndDeleteFriend(avatar->GetIdleScreen(), prefix);
+                }
+            }
             if (auto* apps = dynamic_cast<TitleNodeApps*>(leaf)) {
                 appsPageSeen_ = true;
                 waitForDownloads_ = true;
@@ -240,16 +309,26 @@ protected:
     bool waitForDownloads_ = false;  // HTTP transfers under way: give them real time
     bool appsPageSeen_ = false;
     bool logPageSeen_ = false;
+    bool rankingPageSeen_ = false;
+    bool friendDone_ = false;
+    Player friend_;  // the second player, made by the test on the server
 };
 
 TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     ASSERT_TRUE(server_.Started());
 
+    // A second player, on the server before the first launch.
+    friend_ = MakeAccount(server_.Port());
+    ASSERT_FALSE(friend_.friendID.empty());
+    SetAvatar(server_.Port(), friend_, "Otto", 5);
+    SendScore(server_.Port(), friend_, 900);
+
     // First launch: a whole session against the server.
     Launch(true);
     engine::RefPtr<Autopilot> first = Session("first-launch");
-    const std::vector<std::string> expected = {"title",      "support", "play",       "result",
-                                               "experience", "bonus",   "title-again"};
+    const std::vector<std::string> expected = {"nickname-prompt", "nickname", "title",
+                                               "support",         "play",     "result",
+                                               "experience",      "bonus",    "title-again"};
     if (!shotsDir_.empty()) {
         ASSERT_GT(first->GetShots().size(), expected.size()) << "and the title pages after";
         for (size_t i = 0; i < expected.size(); ++i) {
@@ -260,16 +339,19 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     EXPECT_GT(first->GetScore(), 0) << "real flicks hit otters";
     EXPECT_EQ(Record().playCount, 1);
     EXPECT_EQ(Record().highScore, first->GetScore());
-    if (!Record().avatarInfo.accountID.empty()) {
-        ASSERT_TRUE(StepUntil([&] {
-            return server_.BestScore(Record().avatarInfo.friendID) == first->GetScore();
-        })) << "the score reaches the server";
-    }
+    // The first-run prompt made the account; the round's score reached the server.
+    EXPECT_EQ(Record().avatarInfo.nickName, "Otter");
+    ASSERT_FALSE(Record().avatarInfo.accountID.empty());
+    ASSERT_TRUE(StepUntil([&] {
+        return server_.BestScore(Record().avatarInfo.friendID) == first->GetScore();
+    })) << "the score reaches the server";
 
     // The title pages, then options (sound off) and how-to, from the title page.
     ASSERT_NE(Title(), nullptr);
     EXPECT_GE(TourTitlePages("first"), 2);
     EXPECT_TRUE(logPageSeen_);
+    EXPECT_TRUE(rankingPageSeen_);
+    EXPECT_TRUE(friendDone_);
     EXPECT_TRUE(appsPageSeen_);
     // The ad strip: the in-house banner over its background on the pages that show ads.
     AdLayer* strip = Find<AdLayer>(engine::Director::getInstance()->getRunningScene());

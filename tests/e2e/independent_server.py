@@ -137,8 +137,8 @@ class Game:
         os.replace(temporary, self.state_path)
 
     def ranking(self):
-        ordered = sorted((a for a in self.accounts.values() if a["score"] > 0),
-                         key=lambda a: (-a["score"], a["friendID"]))
+        # Every player, those without a score last (with 0): a new player finds their own row.
+        ordered = sorted(self.accounts.values(), key=lambda a: (-a["score"], a["friendID"]))
         rows, rank, last = [], 0, None
         for place, account in enumerate(ordered, 1):
             if account["score"] != last:
@@ -197,13 +197,15 @@ class Game:
                     account["score"] = max(account["score"], score)
                     self.save()
                 return None
-            if (command, kind) == (3, 2):  # ranking: the top ten, then the asker if below
+            if (command, kind) == (3, 2):  # ranking: the top three, then ten around the asker
                 me = self.accounts.get(r.string())
+                ranked = self.ranking()
+                mine = [i for i, (account, _) in enumerate(ranked) if account is me]
+                start = max(0, mine[0] - 4) if mine else 3
                 rows = []
-                for place, (account, rank) in enumerate(self.ranking()):
-                    if place < 10 or account is me:
-                        rows += [account["friendID"], account["nickName"], account["avatarType"],
-                                 account["score"], rank]
+                for account, rank in ranked[:3] + ranked[start:start + 10]:
+                    rows += [account["friendID"], account["nickName"], account["avatarType"],
+                             account["score"], rank]
                 return packet(3, 3, *rows, b"\0")
             if (command, kind) == (4, 1):  # support at the round's start
                 me = self.accounts.get(r.string())
