@@ -1,6 +1,7 @@
 // Frames per second of the off-screen renderer drawing N sprites of 32 x 32 from one texture with
 // alpha, beside the same N drawn with plain SDL calls on the same renderer in the same run.
-// Counters: engine_fps, raw_fps and engine_over_raw (engine frame time / raw frame time).
+// Counters: engine_fps, raw_fps, time_ratio_engine_over_raw (engine frame time / raw frame time:
+// below 1 is faster) and speedup_vs_raw (raw frame time / engine frame time: above 1 is faster).
 // Rotated sprites: the renderer's own triangle filler (the default off-screen), the same with
 // every other sprite additive and tinted, and the renderer handing them to SDL_RenderGeometry.
 #include <SDL.h>
@@ -134,7 +135,8 @@ void run(benchmark::State& state, Mode mode) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["engine_fps"] = frames / engineTime;
     state.counters["raw_fps"] = frames / rawTime;
-    state.counters["engine_over_raw"] = engineTime / rawTime;
+    state.counters["time_ratio_engine_over_raw"] = engineTime / rawTime;
+    state.counters["speedup_vs_raw"] = rawTime / engineTime;
 
     director->setRenderer(nullptr);
     Director::reset();

@@ -3,14 +3,17 @@
 // frames are timed: the frame alone (headless: actions and the scene's update), the frame drawn
 // by the off-screen software renderer, and drawn by the GL renderer on a headless EGL context
 // (llvmpipe here; glFinish inside the timing), with its draw calls and quads per frame: the
-// batching at work. Times are per frame.
+// batching at work. Times are per frame: the benchmark's own time is the mean; counters mean_us,
+// p99_us and max_us are of the single frames timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <GLES2/gl2.h>
 
@@ -169,6 +172,7 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
     int framesLeft = 0;
     int failures = 0;
     double flying = 0, otters = 0, frames = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         while (framesLeft == 0) {
             if (world.Build(seed++)) {
@@ -189,7 +193,9 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
             glFinish();  // the frame is drawn, not only queued
         }
         const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double took = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(took);
+        times.push_back(took);
         if (renderer) {
             drawCalls += renderer->getFrameStats().drawCalls;
             quads += renderer->getFrameStats().quads;
@@ -199,6 +205,16 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
     }
     state.counters["scallops_flying"] = flying / frames;
     state.counters["otters"] = otters / frames;
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        const size_t p99 = std::min(times.size() - 1, static_cast<size_t>(0.99 * times.size()));
+        state.counters["mean_us"] = sum / static_cast<double>(times.size()) * 1e6;
+        state.counters["p99_us"] = times[p99] * 1e6;
+        state.counters["max_us"] = times.back() * 1e6;
+    }
     if (drawn == Drawn::Gl) {
         state.counters["draw_calls"] = drawCalls / frames;
         state.counters["quads"] = quads / frames;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 
@@ -51,12 +52,12 @@ class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
-    bool isDone() const override { return elapsed_ >= duration_; }
-    float getElapsed() const { return elapsed_; }
+    bool isDone() const override { return timeReached(elapsed_, duration_); }
+    double getElapsed() const { return elapsed_; }
 
 protected:
     explicit ActionInterval(float duration) : FiniteTimeAction(duration) {}
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0;
 };
 
 // An action that happens at once: its first step applies it and it is done.

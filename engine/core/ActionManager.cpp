@@ -1,19 +1,39 @@
 #include "engine/core/ActionManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
 
 namespace engine {
 
+namespace {
+
+// Stops an action the manager has let go of. Its reference goes to the autorelease pool instead
+// of away at once, so `stopAction(a)` then `runAction(a)` in one frame needs no retain.
+void retire(const RefPtr<Action>& action) {
+    action->stop();
+    action->retain();
+    action->autorelease();
+}
+
+}  // namespace
+
 ActionManager::~ActionManager() {
     removeAllActions();
 }
 
-void ActionManager::addAction(Action* action, Node* target, bool paused) {
+bool ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
-        return;
+        return false;
+    }
+    if (action->getTarget()) {
+        std::fputs(
+            "engine: runAction of an action that is already running (on this or another "
+            "node) refused: an action object runs on one node at a time\n",
+            stderr);
+        return false;
     }
     std::unique_ptr<Element>& slot = elements_[target];
     if (!slot) {
@@ -27,6 +47,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     slot->actions.push_back(Slot{RefPtr<Action>(action), pass_});
     ++slot->live;
     action->startWithTarget(target);
+    return true;
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -42,7 +63,7 @@ void ActionManager::removeAction(Action* action) {
             RefPtr<Action> keep = slot.action;  // the action may be the one now stepping
             slot.action.reset();
             --it->second->live;
-            keep->stop();
+            retire(keep);
             needsSweep_ = true;
             break;
         }
@@ -70,7 +91,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     it->second->live = 0;
     needsSweep_ = true;
     for (RefPtr<Action>& action : removed) {
-        action->stop();
+        retire(action);
     }
 }
 
@@ -149,7 +170,7 @@ void ActionManager::update(float dt) {
             if (e->actions[j].action == action && action->isDone()) {
                 e->actions[j].action.reset();
                 --e->live;
-                action->stop();
+                retire(action);
                 needsSweep_ = true;
             }
         }

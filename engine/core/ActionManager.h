@@ -28,8 +28,10 @@ public:
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
-    // Retains and starts `action` on `target`.
-    void addAction(Action* action, Node* target, bool paused);
+    // Retains and starts `action` on `target`. Refused (false, a message on stderr) while the
+    // action runs, on this target or another. A removed or finished action is stopped at once
+    // and let go at the end of the frame, so it may be run again meanwhile without a retain.
+    bool addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);

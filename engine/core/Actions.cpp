@@ -42,12 +42,12 @@ void Action::stop() {
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    elapsed_ = 0.0f;
+    elapsed_ = 0.0;
 }
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    update(duration_ > 0.0f ? std::min(1.0f, elapsed_ / duration_) : 1.0f);
+    update(isDone() ? 1.0f : static_cast<float>(elapsed_ / duration_));
 }
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -188,7 +188,13 @@ void Animate::update(float t) {
         return;
     }
     const int n = static_cast<int>(frames_.size());
-    const int index = std::min(n - 1, static_cast<int>(t * static_cast<float>(n)));
+    // Frame i from i x delay on, with the clocks' tolerance, so that it shows in its own frame.
+    const double delay = static_cast<double>(duration_) / n;
+    const int index =
+        delay > 0.0
+            ? std::min(n - 1, static_cast<int>(
+                                  (t * static_cast<double>(duration_) + kTimeTolerance) / delay))
+            : n - 1;
     if (index != shown_) {
         shown_ = index;
         target_->setTextureRect(frames_[static_cast<size_t>(index)]);
@@ -227,13 +233,13 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
     : ActionInterval(sumDurations(actions)) {
-    float end = 0.0f;
+    double end = 0.0;
     for (FiniteTimeAction* a : actions) {
         actions_.emplace_back(a);
         end += a->getDuration();
         ends_.push_back(end);
     }
-    // Summed in the same order as the duration, so the last part ends exactly at t = 1.
+    // The last part also ends at t = 1, whatever the float sum of the duration came to.
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -243,14 +249,14 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::update(float t) {
-    const float now = t * duration_;
+    const double now = static_cast<double>(t) * duration_;
     while (current_ < actions_.size()) {
         FiniteTimeAction* part = actions_[current_].get();
         if (!currentStarted_) {
             part->startWithTarget(target_);
             currentStarted_ = true;
         }
-        if (now >= ends_[current_] || t >= 1.0f) {
+        if (t >= 1.0f || timeReached(now, ends_[current_])) {
             part->update(1.0f);
             part->stop();
             ++current_;
@@ -260,8 +266,8 @@ void Sequence::update(float t) {
             }
             continue;
         }
-        const float start = ends_[current_] - part->getDuration();
-        part->update((now - start) / part->getDuration());
+        const double start = ends_[current_] - part->getDuration();
+        part->update(static_cast<float>((now - start) / part->getDuration()));
         return;
     }
 }
@@ -297,19 +303,19 @@ void Spawn::startWithTarget(Node* target) {
 }
 
 void Spawn::update(float t) {
-    const float now = t * duration_;
+    const double now = static_cast<double>(t) * duration_;
     for (size_t i = 0; i < actions_.size() && target_; ++i) {
         if (finished_[i]) {
             continue;
         }
         FiniteTimeAction* part = actions_[i].get();
         const float d = part->getDuration();
-        if (t >= 1.0f || now >= d) {
+        if (t >= 1.0f || timeReached(now, d)) {
             finished_[i] = true;
             part->update(1.0f);
             part->stop();
         } else {
-            part->update(now / d);
+            part->update(static_cast<float>(now / d));
         }
     }
 }
@@ -342,11 +348,11 @@ void Repeat::startWithTarget(Node* target) {
 }
 
 void Repeat::update(float t) {
-    const float d = inner_->getDuration();
-    const float now = t * duration_;
+    const double d = inner_->getDuration();
+    const double now = static_cast<double>(t) * duration_;
     // Finish every round whose end has passed, restarting the inner action for the next one.
     while (completed_ < times_ &&
-           (t >= 1.0f || d <= 0.0f || now >= d * static_cast<float>(completed_ + 1))) {
+           (t >= 1.0f || d <= 0.0 || timeReached(now, d * (completed_ + 1)))) {
         inner_->update(1.0f);
         inner_->stop();
         ++completed_;
@@ -356,12 +362,12 @@ void Repeat::update(float t) {
         if (completed_ < times_) {
             inner_->startWithTarget(target_);
         }
-        if (d <= 0.0f && t < 1.0f) {
+        if (d <= 0.0 && t < 1.0f) {
             return;  // instant rounds: one per update
         }
     }
-    if (completed_ < times_ && d > 0.0f) {
-        inner_->update((now - d * static_cast<float>(completed_)) / d);
+    if (completed_ < times_ && d > 0.0) {
+        inner_->update(static_cast<float>((now - d * completed_) / d));
     }
 }
 
@@ -385,16 +391,17 @@ void RepeatForever::step(float dt) {
     inner_->step(dt);
     // Carry the overshoot of each finished round into the next; a zero-length round runs once.
     while (target_ && inner_->isDone()) {
-        const float overshoot = inner_->getElapsed() - inner_->getDuration();
+        // Within the tolerance a round may end a hair early: no negative carry.
+        const double overshoot = std::max(0.0, inner_->getElapsed() - inner_->getDuration());
         inner_->stop();
         if (!target_) {
             return;
         }
         inner_->startWithTarget(target_);
-        if (inner_->getDuration() <= 0.0f) {
-            return;
+        if (inner_->getDuration() <= kTimeTolerance) {
+            return;  // a round that is over as it starts: one a frame
         }
-        inner_->step(overshoot);
+        inner_->step(static_cast<float>(overshoot));
     }
 }
 

@@ -21,6 +21,7 @@ void AutoreleasePool::clear() {
         std::vector<Ref*> draining;
         draining.swap(objects_);
         for (Ref* object : draining) {
+            --object->pendingAutoreleases_;
             object->release();
         }
     }

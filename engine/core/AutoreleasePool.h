@@ -13,7 +13,6 @@ class AutoreleasePool {
 public:
     static AutoreleasePool& getInstance();
 
-    void addObject(Ref* object);
     // Releases every held reference once, in the order they were added. Objects autoreleased while
     // draining (by a destructor) are released in the same call.
     void clear();
@@ -21,7 +20,9 @@ public:
     size_t size() const { return objects_.size(); }
 
 private:
+    friend class Ref;  // objects come in through Ref::autorelease, which counts them
     AutoreleasePool() = default;
+    void addObject(Ref* object);
     std::vector<Ref*> objects_;
 };
 

@@ -23,7 +23,7 @@ public:
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<float> ends_;  // time at which each part ends
+    std::vector<double> ends_;  // time at which each part ends
     size_t current_ = 0;
     bool currentStarted_ = false;
 };

@@ -1,5 +1,8 @@
 #include "engine/core/Director.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Renderer.h"
@@ -267,6 +270,11 @@ void Director::applySceneOp(SceneOp& op) {
     switch (op.kind) {
         case SceneOpKind::Replace:
         case SceneOpKind::ReplaceFade: {
+            if (op.scene.get() == getRunningScene()) {
+                // It would exit and enter again (or, with a fade, be paused and never resumed).
+                std::fputs("engine: replaceScene with the running scene ignored\n", stderr);
+                break;
+            }
             RefPtr<Scene> outgoing;
             if (!sceneStack_.empty()) {
                 outgoing = sceneStack_.back();
@@ -348,63 +356,115 @@ void Director::collectInputLayers(Node* node, bool touch, std::vector<Layer*>& o
 void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                                const float ys[]) {
     Scene* scene = getInputScene();
+    // A touch is delivered only to the scene it began in, and never during a fade.
     const uint64_t serial = scene && isAcceptingTouches() && !ended_ ? scene->getSerial() : 0;
-
-    // Update the touch objects first, so that every layer sees the same locations; a touch is
-    // delivered only to the scene it began in, and never during a fade.
-    std::vector<RefPtr<Touch>> set;
+    if (phase == TouchPhase::Began) {
+        beginTouches(scene, serial, count, ids, xs, ys);
+        return;
+    }
+    // Update the touch objects first, so that every layer sees the same locations. Copies keep
+    // the touches (and their layers) alive through the delivery.
+    std::vector<ActiveTouch> set;
     for (int i = 0; i < count; ++i) {
-        const int id = ids[i];
-        auto it = touches_.find(id);
-        if (phase == TouchPhase::Began) {
-            if (it != touches_.end()) {
-                touches_.erase(it);  // a begin without an end: start afresh
-            }
-            RefPtr<Touch> touch = Touch::create();
-            touch->setTouchInfo(id, xs[i], ys[i]);
-            touches_[id] = ActiveTouch{touch, serial};
-            if (serial != 0) {
-                set.push_back(touch);
-            }
-            continue;
-        }
+        auto it = touches_.find(ids[i]);
         if (it == touches_.end()) {
             continue;  // never began (or began before a reset)
         }
-        it->second.touch->setTouchInfo(id, xs[i], ys[i]);
+        it->second.touch->setTouchInfo(ids[i], xs[i], ys[i]);
         if (serial != 0 && it->second.sceneSerial == serial) {
-            set.push_back(it->second.touch);
+            set.push_back(it->second);
         }
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-            // `set` keeps the object alive through the delivery.
             touches_.erase(it);
         }
     }
-    if (set.empty() || !scene) {
-        return;
+    deliverToOwners(phase, scene, set);
+}
+
+void Director::beginTouches(Scene* scene, uint64_t serial, int count, const int ids[],
+                            const float xs[], const float ys[]) {
+    // A begin for a finger that is still down (a host missed its up event): the old touch is
+    // cancelled first, for the layers that had it, so none keeps it as a drag for ever.
+    std::vector<ActiveTouch> stale;
+    for (int i = 0; i < count; ++i) {
+        auto it = touches_.find(ids[i]);
+        if (it != touches_.end()) {
+            if (serial != 0 && it->second.sceneSerial == serial) {
+                stale.push_back(std::move(it->second));
+            }
+            touches_.erase(it);
+        }
+    }
+    if (!stale.empty()) {
+        deliverToOwners(TouchPhase::Cancelled, scene, stale);
+        if (getInputScene() != scene || ended_) {
+            serial = 0;  // a cancel handler changed the scene at once (end): nothing to begin in
+        }
     }
 
+    std::vector<RefPtr<Touch>> fresh;
+    for (int i = 0; i < count; ++i) {
+        if (touches_.count(ids[i]) != 0) {
+            continue;  // the same finger twice in one event
+        }
+        RefPtr<Touch> touch = Touch::create();
+        touch->setTouchInfo(ids[i], xs[i], ys[i]);
+        touches_[ids[i]] = ActiveTouch{touch, serial, {}};
+        fresh.push_back(touch);
+    }
+    if (serial == 0 || fresh.empty()) {
+        return;
+    }
     TouchSet touches;
-    for (auto& t : set) {
+    for (auto& t : fresh) {
         touches.push_back(t.get());
     }
+    std::vector<RefPtr<Layer>> received;
     deliverToLayers(scene, true, [&](Layer* layer) {
         // A handler may disable or remove a later layer: check again before each call.
         if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
             return;
         }
+        received.emplace_back(layer);
+        layer->onTouchesBegan(touches);
+    });
+    for (auto& t : fresh) {
+        auto it = touches_.find(t->getId());
+        if (it != touches_.end() && it->second.touch == t) {
+            it->second.layers = received;
+        }
+    }
+}
+
+void Director::deliverToOwners(TouchPhase phase, Scene* scene,
+                               const std::vector<ActiveTouch>& touches) {
+    if (touches.empty() || !scene) {
+        return;
+    }
+    deliverToLayers(scene, true, [&](Layer* layer) {
+        if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
+            return;
+        }
+        TouchSet mine;
+        for (const ActiveTouch& t : touches) {
+            if (std::find(t.layers.begin(), t.layers.end(), layer) != t.layers.end()) {
+                mine.push_back(t.touch.get());
+            }
+        }
+        if (mine.empty()) {
+            return;
+        }
         switch (phase) {
             case TouchPhase::Began:
-                layer->onTouchesBegan(touches);
                 break;
             case TouchPhase::Moved:
-                layer->onTouchesMoved(touches);
+                layer->onTouchesMoved(mine);
                 break;
             case TouchPhase::Ended:
-                layer->onTouchesEnded(touches);
+                layer->onTouchesEnded(mine);
                 break;
             case TouchPhase::Cancelled:
-                layer->onTouchesCancelled(touches);
+                layer->onTouchesCancelled(mine);
                 break;
         }
     });

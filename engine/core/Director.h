@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/ActionManager.h"
+#include "engine/core/Layer.h"
 #include "engine/core/RefVector.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -16,7 +17,6 @@
 
 namespace engine {
 
-class Layer;
 class Renderer;
 
 // Runs the frames. One call of step(dt) is one whole frame, in this order:
@@ -75,7 +75,8 @@ public:
     // The first scene: entered at once.
     void runWithScene(Scene* scene);
     // The changes below happen in stage 3 of the frame they are asked in (at the next step when
-    // asked between frames), in the order asked.
+    // asked between frames), in the order asked. Replacing the running scene with itself is
+    // ignored (a message on stderr).
     void replaceScene(Scene* scene);
     // Replaces through a fade of `duration` seconds via `color` (see TransitionFade).
     void replaceScene(Scene* scene, float duration, const Color3B& color = Color3B::Black);
@@ -127,6 +128,8 @@ private:
     struct ActiveTouch {
         RefPtr<Touch> touch;
         uint64_t sceneSerial;  // 0: not delivered (began during a fade or with no scene)
+        // The layers its begin was delivered to: the only ones that get its moves and end.
+        std::vector<RefPtr<Layer>> layers;
     };
 
     void clearState();
@@ -145,6 +148,11 @@ private:
     Scene* getInputScene() const;
     void freeze(Node* node);
     void cancelSceneTouches(Scene* scene);
+    void beginTouches(Scene* scene, uint64_t serial, int count, const int ids[], const float xs[],
+                      const float ys[]);
+    // Moves, ends or cancels: each layer of the scene that had the begin of some of `touches`
+    // gets those, as one set.
+    void deliverToOwners(TouchPhase phase, Scene* scene, const std::vector<ActiveTouch>& touches);
     void collectInputLayers(Node* node, bool touch, std::vector<Layer*>& out) const;
     // Hands each input layer of the scene (touch or keypad) to `deliver`, the layers kept alive and
     // scene changes held back meanwhile; an end asked for by a handler happens after.

@@ -9,7 +9,8 @@ namespace engine {
 // corner whatever its anchor point.
 //
 // Touches: while touch-enabled and running in the running scene, the layer gets every touch
-// event as a set (touches that changed, in platform order). Back key: while keypad-enabled.
+// event as a set (touches that changed, in platform order); moves, ends and cancels only of the
+// touches whose begin it received. Back key: while keypad-enabled.
 // Layers get input in scene-graph order (a parent before its children, children in z order).
 class Layer : public Node {
 public:

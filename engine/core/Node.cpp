@@ -134,6 +134,9 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->parent_ = this;
     insertChild(child);
+    if (treePaused_) {
+        child->setTreePaused(true);  // before it enters: its first schedules start paused
+    }
     if (running_) {
         child->onEnter();
     }
@@ -161,6 +164,9 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
+    if (child->treePaused_) {
+        child->setTreePaused(false);
+    }
     child->parent_ = nullptr;
     children_.eraseObject(child);
 }
@@ -184,6 +190,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         }
         if (cleanup) {
             child->cleanup();
+        }
+        if (child->treePaused_) {
+            child->setTreePaused(false);
         }
         child->parent_ = nullptr;
     }
@@ -218,10 +227,7 @@ void Node::reorderChild(Node* child, int zOrder) {
 
 void Node::onEnter() {
     running_ = true;
-    if (!selfPaused_) {
-        scheduler().resumeTarget(this);
-        actions().resumeTarget(this);
-    }
+    applyPause();
     RefVector<Node> snapshot = children_;  // a child's onEnter may change the list
     for (Node* child : snapshot) {
         if (child->parent_ == this && !child->running_) {
@@ -252,30 +258,43 @@ void Node::cleanup() {
 }
 
 bool Node::pausedByPlacement() const {
-    return !running_ || selfPaused_;
+    return !running_ || selfPaused_ || treePaused_;
+}
+
+void Node::applyPause() {
+    if (pausedByPlacement()) {
+        scheduler().pauseTarget(this);
+        actions().pauseTarget(this);
+    } else {
+        scheduler().resumeTarget(this);
+        actions().resumeTarget(this);
+    }
 }
 
 void Node::pauseSchedulerAndActions() {
     selfPaused_ = true;
-    scheduler().pauseTarget(this);
-    actions().pauseTarget(this);
+    applyPause();
 }
 
 void Node::resumeSchedulerAndActions() {
     selfPaused_ = false;
-    if (running_) {
-        scheduler().resumeTarget(this);
-        actions().resumeTarget(this);
+    applyPause();
+}
+
+void Node::setTreePaused(bool paused) {
+    treePaused_ = paused;
+    applyPause();
+    for (Node* child : children_) {  // no call-backs run here: the list cannot change
+        child->setTreePaused(paused);
     }
 }
 
 // --- actions ------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
-    if (!action) {
+    if (!action || !actions().addAction(action, this, pausedByPlacement())) {
         return nullptr;
     }
-    actions().addAction(action, this, pausedByPlacement());
     return action;
 }
 

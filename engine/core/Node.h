@@ -114,9 +114,14 @@ public:
     // Pause or resume this node's own actions and schedules (not its children's).
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
+    // Pause or resume the whole subtree (a fade's outgoing scene). A node added under a paused
+    // tree starts paused; a node taken out of it leaves the tree's pause (its own stays).
+    void pauseTree() { setTreePaused(true); }
+    void resumeTree() { setTreePaused(false); }
 
     // --- actions --------------------------------------------------------------------------
-    // Starts `action` on this node (the action manager retains it); returns it.
+    // Starts `action` on this node (the action manager retains it); returns it, or null when
+    // refused (the action already runs somewhere).
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -180,6 +185,9 @@ private:
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);
     bool pausedByPlacement() const;
+    void setTreePaused(bool paused);
+    // Pauses or resumes this node's entries in the scheduler and action manager as its state says.
+    void applyPause();
 
     Vec2 position_;
     Vec2 anchorPoint_{0.5f, 0.5f};
@@ -194,6 +202,7 @@ private:
     bool visible_ = true;
     bool running_ = false;
     bool selfPaused_ = false;
+    bool treePaused_ = false;
     bool ignoreAnchorPointForPosition_ = false;
 
     mutable AffineTransform transform_;

@@ -24,6 +24,14 @@ void Ref::release() {
 }
 
 Ref* Ref::autorelease() {
+    if (pendingAutoreleases_ >= referenceCount_) {
+        std::fputs(
+            "engine: autorelease of an object whose every reference the pool already holds "
+            "ignored\n",
+            stderr);
+        return this;
+    }
+    ++pendingAutoreleases_;
     AutoreleasePool::getInstance().addObject(this);
     return this;
 }

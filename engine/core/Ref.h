@@ -20,7 +20,9 @@ public:
     // Deletes the object when the last reference goes. Releasing an object with no references
     // left aborts: that is always a double release.
     void release();
-    // Gives one reference to the autorelease pool, which releases it when the frame ends.
+    // Gives one reference to the autorelease pool, which releases it when the frame ends. Refused
+    // (a message on stderr) when the pool already holds as many references as the object has:
+    // a second autorelease of a new object would delete it twice.
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
 
@@ -28,7 +30,9 @@ protected:
     Ref() = default;
 
 private:
+    friend class AutoreleasePool;
     unsigned referenceCount_ = 1;
+    unsigned pendingAutoreleases_ = 0;  // references the pool holds
 };
 
 // Owning pointer for members: retains what it holds, releases on reset and destruction.

@@ -63,6 +63,7 @@ public:
         int opaqueCopies = 0;  // SDL: of those, drawn with blending off
         int geometries = 0;    // SDL: rotated or skewed quads, drawn as two triangles
         int directFills = 0;   // SDL: of those, filled into the off-screen target directly
+        int directCopies = 0;  // SDL: copies drawn into the off-screen target directly
         int fills = 0;         // solid rectangles
         int quads = 0;         // GL: quads queued (textured and solid)
         int drawCalls = 0;     // GL: glDrawElements issued

@@ -1,6 +1,9 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/Types.h"
 
 namespace engine {
 
@@ -215,12 +218,21 @@ void Scheduler::update(float dt) {
             continue;
         }
         t->elapsed += dt;
-        const float due = t->timesRun == 0 && t->delay > 0.0f ? t->delay : t->interval;
-        if (t->elapsed < due) {
+        t->sinceCall += dt;
+        const double due = t->timesRun == 0 && t->delay > 0.0f ? t->delay : t->interval;
+        if (!timeReached(t->elapsed, due)) {
             continue;
         }
-        const float passed = t->elapsed;
-        t->elapsed = 0.0f;
+        const auto passed = static_cast<float>(t->sinceCall);
+        t->sinceCall = 0.0;
+        // Keep the phase: the overshoot counts towards the next interval.
+        t->elapsed -= due;
+        if (t->interval <= 0.0f) {
+            t->elapsed = 0.0;
+        } else if (timeReached(t->elapsed, t->interval)) {
+            // A long frame passed more due times than this one call: drop them, keep the phase.
+            t->elapsed -= t->interval * std::floor((t->elapsed + kTimeTolerance) / t->interval);
+        }
         ++t->timesRun;
         Ref* target = t->target;
         const SEL_SCHEDULE selector = t->selector;

@@ -43,6 +43,9 @@ public:
     // Calls (target->*selector)(elapsed) every `interval` seconds of game time (0: every frame),
     // the first time after `delay` seconds if delay > 0, and then `repeat` more times
     // (kRepeatForever: until unscheduled). The argument is the time since the previous call.
+    // The phase is kept: a frame that passes a due time carries the overshoot into the next
+    // interval (calls at delay + k x interval, whatever the frame length), at most one call a
+    // frame; intervals a long frame skipped whole are dropped, not caught up.
     // Scheduling a selector that is already scheduled on the target changes only its interval.
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay,
                   bool paused);
@@ -102,7 +105,8 @@ private:
         float interval;
         unsigned repeat;
         float delay;
-        float elapsed = 0.0f;
+        double elapsed = 0.0;    // towards the next due time (may start a round below zero)
+        double sinceCall = 0.0;  // since the previous call: the callback's argument
         unsigned timesRun = 0;
         bool dead = false;
     };

@@ -5,42 +5,23 @@
 
 namespace engine {
 
-namespace {
-
-// Pauses the actions and schedules of a whole tree (the outgoing scene keeps its running state
-// until it exits).
-void pauseTree(Node* node) {
-    node->pauseSchedulerAndActions();
-    for (Node* child : node->getChildren()) {
-        pauseTree(child);
-    }
-}
-
-// Undoes pauseTree, so that a scene the game keeps and runs again is not left paused.
-void resumeTree(Node* node) {
-    node->resumeSchedulerAndActions();
-    for (Node* child : node->getChildren()) {
-        resumeTree(child);
-    }
-}
-
-}  // namespace
-
 TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
                                const Color3B& color)
     : outgoing_(outgoing), incoming_(incoming), duration_(duration), color_(color) {
     if (outgoing_) {
-        pauseTree(outgoing_.get());
+        // Paused, not exited: it stays drawn and running until half time; nodes added to it
+        // meanwhile (a late answer, an engine-thread function) start paused too.
+        outgoing_->pauseTree();
     }
     incoming_->onEnter();
 }
 
 bool TransitionFade::advance(float dt) {
     elapsed_ += dt;
-    if (outgoing_ && elapsed_ >= duration_ * 0.5f) {
+    if (outgoing_ && timeReached(elapsed_, duration_ * 0.5)) {
         releaseOutgoing();
     }
-    return elapsed_ >= duration_;
+    return timeReached(elapsed_, duration_);
 }
 
 void TransitionFade::finish() {
@@ -53,7 +34,7 @@ void TransitionFade::releaseOutgoing() {
         return;
     }
     RefPtr<Scene> scene = std::move(outgoing_);
-    resumeTree(scene.get());  // nothing runs in between: the exit pauses it again at once
+    scene->resumeTree();  // nothing runs in between: the exit pauses it again at once
     if (scene->isRunning()) {
         scene->onExit();
     }
@@ -65,13 +46,13 @@ Scene* TransitionFade::getSceneToDraw() const {
 }
 
 Color4B TransitionFade::getOverlayColor() const {
-    const float half = duration_ * 0.5f;
-    float alpha = 1.0f;
-    if (half > 0.0f) {
-        alpha = outgoing_ ? elapsed_ / half : 1.0f - (elapsed_ - half) / half;
+    const double half = duration_ * 0.5;
+    double alpha = 1.0;
+    if (half > 0.0) {
+        alpha = outgoing_ ? elapsed_ / half : 1.0 - (elapsed_ - half) / half;
     }
-    alpha = std::clamp(alpha, 0.0f, 1.0f);
-    return Color4B(color_, static_cast<uint8_t>(std::lround(alpha * 255.0f)));
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    return Color4B(color_, static_cast<uint8_t>(std::lround(alpha * 255.0)));
 }
 
 }  // namespace engine

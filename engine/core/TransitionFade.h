@@ -25,7 +25,7 @@ public:
     // The scene to draw under the overlay: the outgoing one in the first half.
     Scene* getSceneToDraw() const;
     Color4B getOverlayColor() const;
-    float getElapsed() const { return elapsed_; }
+    double getElapsed() const { return elapsed_; }
     float getDuration() const { return duration_; }
     bool isFadingIn() const { return outgoing_ != nullptr; }
 
@@ -36,7 +36,7 @@ private:
     RefPtr<Scene> incoming_;
     float duration_;
     Color3B color_;
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0;
 };
 
 }  // namespace engine

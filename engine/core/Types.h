@@ -8,6 +8,14 @@
 
 namespace engine {
 
+// Game time. Clocks are summed in double and a duration counts as reached within a small fraction
+// of a frame, so that n steps of 1/60 s end a duration of n/60 s in frame n: float steps of 1/60
+// sum to 0.9999997 after sixty frames, and durations themselves are floats.
+constexpr double kTimeTolerance = 1e-4;
+constexpr bool timeReached(double elapsed, double due) {
+    return elapsed + kTimeTolerance >= due;
+}
+
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/SpanBlitter.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TriangleFiller.h"
 
@@ -272,7 +273,17 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
                      static_cast<int>(std::lround(q.source.size.height))};
         bool opaque =
             !additive && q.color.a == 255 && q.texture->isRegionOpaque(src.x, src.y, src.w, src.h);
-        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend));
+        const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(q.blend);
+        if (flip == SDL_FLIP_NONE &&
+            copyDirectly(*q.texture, src, static_cast<int>(dst.x), static_cast<int>(dst.y),
+                         static_cast<int>(dst.w), static_cast<int>(dst.h), mode, q.color)) {
+            ++stats_.copies;
+            ++stats_.directCopies;
+            if (opaque)
+                ++stats_.opaqueCopies;
+            return;
+        }
+        SDL_SetTextureBlendMode(texture, mode);
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         ++stats_.copies;
@@ -376,6 +387,61 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     const Color4B color{c.r, c.g, c.b, c.a};
     filler.fill(texels, d[0], d[1], d[2], color, additive);
     filler.fill(texels, d[0], d[2], d[3], color, additive);
+    return true;
+}
+
+bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w,
+                               int h, int blendMode, Color4B color) {
+    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_) ||
+        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        return false;
+    const uint32_t* source = picture.getPixels();
+    if (source == nullptr)
+        return false;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
+        src.x + src.w > picture.getPixelsWide() || src.y + src.h > picture.getPixelsHigh() ||
+        w <= 0 || h <= 0)
+        return false;
+    const bool scaled = w != src.w || h != src.h;
+    if (scaled && picture.isAntiAlias())
+        return false;  // SDL stretches linearly filtered pictures its own way
+    const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+    SpanBlitter::Blend blend = SpanBlitter::Blend::None;
+    if (blendMode == SDL_BLENDMODE_ADD) {
+        blend = SpanBlitter::Blend::Additive;
+    } else if (blendMode == SDL_BLENDMODE_BLEND) {
+        blend = SpanBlitter::Blend::Normal;
+        // Unscaled and unmodulated, SDL blends with its x86 MMX code, which the blitter follows;
+        // elsewhere its C or NEON blend rounds otherwise: leave those to SDL.
+#if defined(__x86_64__) || defined(__i386__)
+        const bool sameBlend = scaled || modulated || SDL_HasMMX();
+#else
+        const bool sameBlend = scaled || modulated;
+#endif
+        if (!sameBlend)
+            return false;
+    } else if (blendMode != SDL_BLENDMODE_NONE) {
+        return false;
+    }
+    SDL_Rect clip{0, 0, target_->w, target_->h};
+    const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
+    if (!SDL_IntersectRect(&clip, &design, &clip))
+        return true;  // nothing visible
+    // SDL clips a scaled blit by its own rounding: only wholly visible ones are ours.
+    if (scaled && (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h))
+        return false;
+    SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
+    SpanBlitter::Target out{static_cast<uint32_t*>(target_->pixels),
+                            target_->pitch / 4,
+                            clip.x,
+                            clip.y,
+                            clip.x + clip.w,
+                            clip.y + clip.h};
+    SpanBlitter::Source in{source, picture.getPixelPitch()};
+    if (scaled)
+        SpanBlitter::copyScaled(out, in, src.x, src.y, src.w, src.h, x, y, w, h, color, blend);
+    else
+        SpanBlitter::copy(out, in, src.x, src.y, src.w, src.h, x, y, color, blend);
     return true;
 }
 

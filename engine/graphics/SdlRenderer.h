@@ -8,6 +8,7 @@
 #include "engine/graphics/Letterbox.h"
 #include "engine/graphics/Texture2D.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -54,7 +55,8 @@ public:
 
     void setClearColor(Color4B color) { clearColor_ = color; }
     // Off-screen, rotated and skewed quads are filled by the renderer itself (the default) or, when
-    // off, handed to SDL_RenderGeometry: the same pixels, slower (tests compare the two).
+    // off, handed to SDL_RenderGeometry, and unscaled axis-aligned ones copied by the renderer
+    // itself (SpanBlitter) or handed to SDL_RenderCopy: the same pixels, slower (tests compare).
     void setDirectFills(bool on) { directFills_ = on; }
 
     // Off-screen: the pixel at output (x, y) from the top left, after endFrame.
@@ -67,8 +69,8 @@ public:
         overlay_ = std::move(overlay);
     }
 
-    // By path: copies, opaque copies, geometries, direct fills, fills (tests check that opaque
-    // sprites take the copy path).
+    // By path: copies, opaque copies, geometries, direct fills and copies, fills (tests check
+    // that opaque sprites take the copy path).
     const FrameStats& getFrameStats() const override { return stats_; }
 
     // This renderer's copy of the texture, made on first use and again after its pixels changed.
@@ -87,6 +89,11 @@ private:
     // `copyWide` x `copyHigh`: the size of the renderer's copy of the picture.
     bool fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
                       int copyHigh, bool additive);
+    // Off-screen: an unflipped copy of `src` to the output pixels (x, y, w, h) drawn into the
+    // target as SDL's surface blit would (scaled ones only when wholly visible); false when it
+    // cannot (then SDL draws it). `blendMode` is an SDL_BlendMode.
+    bool copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w, int h,
+                      int blendMode, Color4B color);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only

@@ -43,6 +43,10 @@ public:
     void fill(const Texels& texels, Vertex v0, Vertex v1, Vertex v2, Color4B color,
               bool additive) const;
 
+    // Spans go eight pixels a step with AVX2 where the CPU has it, else four with SSE2 (or one):
+    // the same pixels. Tests turn the wide lanes off to check the narrower path too.
+    static void allowWideLanes(bool allowed);
+
     // SDL's conversion of a float vertex: position truncated to whole pixels, in half pixels, and
     // the texel coordinate u * size truncated (size: of the renderer's copy of the texture).
     static Vertex vertexOf(float x, float y, float u, float v, int texelsWide, int texelsHigh);

@@ -222,7 +222,9 @@ TEST_F(GameObjects, OtterLifeCycleAndMachineGunHits) {
         EXPECT_EQ(otter->GetState(), SeaOtterInfo::StateHitAnime);
     }
     EXPECT_EQ(otter->GetHitRate(at), -1);  // the sixth passes through
-    Run(otter.get(), 0.85f);
+    // The last hit's 0.9 s animation started in the frame after the hit (5 of its 54 frames
+    // above): it ends in frame 54, then the 0.05 s wait for a next hit holds for three frames.
+    Run(otter.get(), 49 * kFrame);
     EXPECT_EQ(otter->GetState(), SeaOtterInfo::StateWaitNextHit);
     Run(otter.get(), 0.1f);
     EXPECT_TRUE(otter->IsWaitDelete());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Actions.h"
@@ -265,3 +267,75 @@ TEST_F(EngineAction, ActionRunFromACallBackOnALaterNodeWaitsAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// An action that tells when it is freed.
+class Watched : public ActionInterval {
+public:
+    static Watched* create(float duration, bool* freed) {
+        auto* a = new Watched(duration, freed);
+        a->autorelease();
+        return a;
+    }
+    ~Watched() override { *freed_ = true; }
+    void update(float) override {}
+
+private:
+    Watched(float duration, bool* freed) : ActionInterval(duration), freed_(freed) {}
+    bool* freed_;
+};
+
+}  // namespace
+
+TEST_F(EngineAction, AnActionRunningOnANodeIsRefusedElsewhere) {
+    Node* other = Node::create();
+    scene->addChild(other);
+    RefPtr<Action> move = MoveBy::create(0.5f, Vec2(60, 0));
+    ASSERT_EQ(node->runAction(move.get()), move.get());
+    for (Node* second : {other, node}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(second->runAction(move.get()), nullptr);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("already running"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    other->removeFromParent();  // held the action's target before: a crash when either went
+    headless.stepFrames(30);
+    EXPECT_EQ(node->getPosition(), Vec2(60, 0));
+    node->removeFromParent();
+    headless.step();
+    // Over: it may run again, anywhere.
+    Node* third = Node::create();
+    scene->addChild(third);
+    EXPECT_EQ(third->runAction(move.get()), move.get());
+}
+
+TEST_F(EngineAction, AStoppedActionLivesUntilTheFrameEndsSoItMayRunAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*, Action*)> stop;
+    };
+    const Case cases[] = {
+        {"stopAction", [](Node* n, Action* a) { n->stopAction(a); }},
+        {"stopActionByTag", [](Node* n, Action*) { n->stopActionByTag(7); }},
+        {"stopAllActions", [](Node* n, Action*) { n->stopAllActions(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool freed = false;
+        Action* action = node->runAction(Watched::create(1.0f, &freed));
+        action->setTag(7);
+        headless.step();  // the pool let go: the manager alone holds it
+        c.stop(node, action);
+        EXPECT_FALSE(freed);
+        EXPECT_EQ(node->runAction(action), action);  // no retain by the caller
+        headless.step();
+        EXPECT_FALSE(freed);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+        node->stopAllActions();
+        headless.step();
+        EXPECT_TRUE(freed) << "let go at the end of the frame it was stopped in";
+    }
+}

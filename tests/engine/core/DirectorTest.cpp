@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,12 @@ public:
         g_log.push_back(name_ + ".exit");
     }
     void update(float) override { ++updates; }
-    void onTouchesBegan(const TouchSet& t) override { record("began", t); }
+    void onTouchesBegan(const TouchSet& t) override {
+        record("began", t);
+        if (onBegan) {
+            onBegan(t);
+        }
+    }
     void onTouchesMoved(const TouchSet& t) override { record("moved", t); }
     void onTouchesEnded(const TouchSet& t) override { record("ended", t); }
     void onTouchesCancelled(const TouchSet& t) override { record("cancelled", t); }
@@ -56,6 +62,7 @@ public:
 
     int updates = 0;
     std::vector<TouchSet> sets;  // every set received, in order
+    std::function<void(const TouchSet&)> onBegan;
 
 private:
     void record(const char* what, const TouchSet& touches) {
@@ -151,6 +158,79 @@ TEST_F(EngineDirector, FadeTransitionPausesEntersExitsAndHoldsTouches) {
     headless.tap(3, 10, 10);
     EXPECT_TRUE(logged("new.began 3"));
     EXPECT_TRUE(logged("new.ended 3"));
+}
+
+TEST_F(EngineDirector, NodesAddedToTheOutgoingSceneDuringAFadeStartPaused) {
+    RefPtr<Probe> oldLayer = Probe::create("old");
+    Scene* outgoing = sceneWith(oldLayer.get());
+    headless.run(outgoing);
+    oldLayer->pauseSchedulerAndActions();  // the game's own pause of one node stays its own
+    headless.director().replaceScene(Scene::create(), 1.0f);
+    headless.step();
+    ASSERT_TRUE(headless.director().isInTransition());
+
+    // A late answer adds nodes to the paused scene: an updating layer, and a mover with a child.
+    RefPtr<Probe> late = Probe::create("late");
+    RefPtr<Node> mover = Node::create();
+    outgoing->addChild(late.get());
+    oldLayer->addChild(mover.get());
+    mover->runAction(MoveBy::create(0.2f, Vec2(50, 0)));
+    RefPtr<Probe> grandchild = Probe::create("grandchild");
+    mover->addChild(grandchild.get());
+    // Taken out of the paused scene into the incoming one: it runs there.
+    RefPtr<Probe> moved = Probe::create("moved");
+    outgoing->addChild(moved.get());
+    moved->removeFromParentAndCleanup(false);
+    headless.director().getRunningScene()->addChild(moved.get());
+
+    headless.stepFrames(10);
+    EXPECT_EQ(late->updates, 0);
+    EXPECT_EQ(grandchild->updates, 0);
+    EXPECT_EQ(mover->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(moved->updates, 10);
+    EXPECT_TRUE(late->isRunning()) << "paused, not exited, before half time";
+
+    // Taken out whole and run again after the fade: neither the tree's pause nor the fade's
+    // resume touched the layer's own pause.
+    headless.stepFrames(60);
+    ASSERT_FALSE(headless.director().isInTransition());
+    EXPECT_EQ(oldLayer->getParent(), nullptr) << "its scene went at half time";
+    Probe* again = Probe::create("again");
+    again->addChild(oldLayer.get());
+    headless.director().getRunningScene()->addChild(again);
+    const int before = oldLayer->updates;
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, before);
+    oldLayer->resumeSchedulerAndActions();
+    headless.step();
+    EXPECT_EQ(oldLayer->updates, before + 1);
+}
+
+TEST_F(EngineDirector, ReplacingTheRunningSceneWithItselfIsIgnored) {
+    for (const float fade : {0.0f, 0.5f}) {
+        SCOPED_TRACE(testing::Message() << "fade " << fade);
+        g_log.clear();
+        Probe* layer = Probe::create("l");
+        Scene* scene = sceneWith(layer);
+        headless.run(scene);
+        headless.step();
+        testing::internal::CaptureStderr();
+        if (fade > 0.0f) {
+            headless.director().replaceScene(scene, fade);
+        } else {
+            headless.director().replaceScene(scene);
+        }
+        headless.stepFrames(60);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("replaceScene with the running scene"), std::string::npos) << err;
+        EXPECT_EQ(g_log, (std::vector<std::string>{"l.enter"}));
+        EXPECT_FALSE(headless.director().isInTransition());
+        EXPECT_TRUE(scene->isRunning());
+        EXPECT_EQ(layer->updates, 61);
+        headless.tap(1, 5, 5);
+        EXPECT_TRUE(logged("l.ended 1"));
+        Director::reset();
+    }
 }
 
 TEST_F(EngineDirector, PushPausesTheSceneBelowAndPopResumesIt) {
@@ -251,6 +331,49 @@ TEST_F(EngineDirector, ALayerRemovedByAnEarlierHandlerGetsNothing) {
     headless.touchBegin(1, 5, 5);
     EXPECT_TRUE(logged("first.began 1"));
     EXPECT_FALSE(logged("second.began 1"));
+}
+
+TEST_F(EngineDirector, ATouchGoesOnlyToTheLayersThatHadItsBegin) {
+    Probe* opener = Probe::create("a");
+    Scene* scene = sceneWith(opener);
+    headless.run(scene);
+    Probe* popup = Probe::create("new");
+    // A pop-up opened on touch-down must not close on the same touch's release.
+    opener->onBegan = [&](const TouchSet&) {
+        if (!popup->getParent()) {
+            scene->addChild(popup);
+        }
+    };
+    headless.touchBegin(1, 5, 5);
+    headless.touchMove(1, 6, 6);
+    headless.touchBegin(2, 50, 50);  // begins after the pop-up came: both get it
+    headless.touchesMove({{1, 7, 7}, {2, 51, 51}});
+    headless.touchesEnd({{1, 8, 8}, {2, 52, 52}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.enter", "a.began 1", "new.enter", "a.moved 1",
+                                               "a.began 2", "new.began 2", "a.moved 1 2",
+                                               "new.moved 2", "a.ended 1 2", "new.ended 2"}));
+}
+
+TEST_F(EngineDirector, ARepeatedBeginForAFingerStillDownCancelsTheOldTouch) {
+    Probe* layer = Probe::create("l");
+    headless.run(sceneWith(layer));
+    headless.touchesBegin({{1, 5, 5}, {2, 9, 9}});
+    headless.touchMove(1, 6, 6);
+    // The host missed finger 1's up event.
+    headless.touchesBegin({{1, 20, 20}, {3, 30, 30}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"l.enter", "l.began 1 2", "l.moved 1",
+                                               "l.cancelled 1", "l.began 1 3"}));
+    Touch* old = layer->sets[2][0];
+    EXPECT_EQ(layer->sets[0][0], old) << "the cancel carries the old touch";
+    EXPECT_NE(layer->sets[3][0], old);
+    EXPECT_EQ(headless.director().getTouch(1), layer->sets[3][0]);
+    EXPECT_EQ(old->getLocationInView(), Vec2(6, 6));
+
+    g_log.clear();
+    headless.touchesEnd({{1, 21, 21}, {2, 9, 9}, {3, 30, 30}});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"l.ended 1 2 3"}));
+    EXPECT_EQ(layer->sets.back()[0], layer->sets[3][0]) << "the end carries the new touch";
+    EXPECT_EQ(headless.director().getTouch(1), nullptr);
 }
 
 TEST_F(EngineDirector, TouchesBuiltByCodeWorkLikeRealOnes) {

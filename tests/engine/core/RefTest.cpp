@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Node.h"
 #include "engine/core/RefVector.h"
@@ -94,3 +96,26 @@ TEST_F(EngineRef, FailedInitIsDeletedNotAutoreleased) {
 }
 
 }  // namespace
+
+TEST_F(EngineRef, AnAutoreleaseBeyondTheObjectsReferencesIsRefused) {
+    headless.run(Scene::create());
+    Counted* twice = Counted::create();
+    testing::internal::CaptureStderr();
+    twice->autorelease();  // the pool already holds its only reference
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("autorelease"), std::string::npos);
+
+    // Balanced ones are accepted: a retain handed to the pool (kept alive to the frame's end),
+    // and an object autoreleased again in a later frame.
+    Counted* handedOver = Counted::create();
+    handedOver->retain();
+    testing::internal::CaptureStderr();
+    handedOver->autorelease();
+    Counted* kept = Counted::create();
+    kept->retain();
+    headless.step();
+    kept->autorelease();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Counted::live, 1) << "freed once each, the double autorelease included";
+    headless.step();
+    EXPECT_EQ(Counted::live, 0);
+}

@@ -6,6 +6,7 @@
 
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Texture2D.h"
+#include "engine/graphics/TriangleFiller.h"
 #include "engine/services/FileUtils.h"
 #include "tests/engine/graphics/GraphicsFixture.h"
 
@@ -215,53 +216,57 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
         {"in a larger window", turned(-75, 3, 3, 300, 20), Size(480, 720), Rect(1, 1, 17, 9), X,
          additive, white},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int w = static_cast<int>(c.output.width);
-        const int h = static_cast<int>(c.output.height);
-        auto filled = SdlRenderer::createOffscreen(w, h);
-        auto reference = SdlRenderer::createOffscreen(w, h);
-        reference->setDirectFills(false);
-        TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
-        if (c.source.size.width > 0)
-            quad.source = c.source;
-        quad.flipX = (c.flip & X) != 0;
-        quad.flipY = (c.flip & Y) != 0;
-        quad.blend = c.blend;
-        quad.color = c.color;
-        // Under it a translucent quad, so the blend meets varied colours and alphas.
-        TexturedQuad under = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
-        const AffineTransform underAt = turned(-40, 6, 6, 150, 250);
-        auto draw = [&](SdlRenderer& r, bool withQuad) {
-            r.setClearColor(Color4B{30, 80, 130, 255});
-            r.beginFrame();
-            r.drawQuad(underAt, under);
-            if (withQuad)
-                r.drawQuad(c.transform, quad);
-            r.endFrame();
-        };
-        draw(*reference, true);
-        EXPECT_EQ(reference->getFrameStats().directFills, 0);
-        draw(*filled, false);
-        std::vector<Color4B> without;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                without.push_back(filled->readPixel(x, y));
-        draw(*filled, true);
-        EXPECT_EQ(filled->getFrameStats().geometries, 2);
-        EXPECT_EQ(filled->getFrameStats().directFills, 2);
+    // Both widths of the filler's lanes (eight where the CPU has AVX2, four) give SDL's pixels.
+    for (const bool wide : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (wide ? "" : ", four lanes"));
+            TriangleFiller::allowWideLanes(wide);
+            const int w = static_cast<int>(c.output.width);
+            const int h = static_cast<int>(c.output.height);
+            auto filled = SdlRenderer::createOffscreen(w, h);
+            auto reference = SdlRenderer::createOffscreen(w, h);
+            reference->setDirectFills(false);
+            TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+            if (c.source.size.width > 0)
+                quad.source = c.source;
+            quad.flipX = (c.flip & X) != 0;
+            quad.flipY = (c.flip & Y) != 0;
+            quad.blend = c.blend;
+            quad.color = c.color;
+            // Under it a translucent quad, so the blend meets varied colours and alphas.
+            TexturedQuad under = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
+            const AffineTransform underAt = turned(-40, 6, 6, 150, 250);
+            auto draw = [&](SdlRenderer& r, bool withQuad) {
+                r.setClearColor(Color4B{30, 80, 130, 255});
+                r.beginFrame();
+                r.drawQuad(underAt, under);
+                if (withQuad)
+                    r.drawQuad(c.transform, quad);
+                r.endFrame();
+            };
+            draw(*reference, true);
+            EXPECT_EQ(reference->getFrameStats().directFills, 0);
+            draw(*filled, false);
+            std::vector<Color4B> without;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    without.push_back(filled->readPixel(x, y));
+            draw(*filled, true);
+            EXPECT_EQ(filled->getFrameStats().geometries, 2);
+            EXPECT_EQ(filled->getFrameStats().directFills, 2);
 
-        int differing = 0;
-        int drawn = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Color4B got = filled->readPixel(x, y);
-                differing += got != reference->readPixel(x, y);
-                drawn += got != without[static_cast<size_t>(y * w + x)];
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(drawn, 0);  // the quad is in view
-    }
+            int differing = 0;
+            int drawn = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color4B got = filled->readPixel(x, y);
+                    differing += got != reference->readPixel(x, y);
+                    drawn += got != without[static_cast<size_t>(y * w + x)];
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(drawn, 0);  // the quad is in view
+        }
+    TriangleFiller::allowWideLanes(true);
 }
 
 TEST_F(EngineGraphicsRenderer, TurnedPartOfASheetKeepsItsLastColumnAndRow) {
