@@ -182,7 +182,10 @@ void DesktopLoopBusiestMoment(benchmark::State& state) {
     const double p99 = sorted[static_cast<size_t>(0.99 * (sorted.size() - 1))];
     const int late = static_cast<int>(std::count_if(intervals.begin(), intervals.end(),
                                                     [](double v) { return v > 1.0 / 60 * 1.5; }));
-    state.counters["worst_work_ms"] = *std::max_element(works.begin(), works.end()) * 1e3;
+    const auto worst = std::max_element(works.begin(), works.end());
+    state.counters["worst_work_ms"] = *worst * 1e3;
+    // Which measured frame it was (0: the first throw's): a first use shows as an early one.
+    state.counters["worst_frame"] = static_cast<double>(worst - works.begin());
     state.counters["interval_mean_ms"] = mean * 1e3;
     state.counters["interval_sd_ms"] = std::sqrt(variance / intervals.size()) * 1e3;
     state.counters["interval_p99_ms"] = p99 * 1e3;
