@@ -199,6 +199,7 @@ void Autopilot::tickStateWaitPlay(float dt) {
     if (!supportShot && clear &&
         (countUpTime > 0.3f || gameState == GameMainLayer::StateSupportShown)) {
         supportShot = true;
+        supporters = static_cast<int>(layer->GetSupportEntries().size());
         Shot("support");
         Report("support: " + std::to_string(layer->GetSupportEntries().size()) + " supporters");
     }

@@ -60,6 +60,8 @@ public:
     const std::string& GetFailure() const { return failure; }
     int GetFlicks() const { return flicks; }
     int GetScore() const { return score; }
+    // Support entries the round started with.
+    int GetSupporters() const { return supporters; }
     const std::vector<std::string>& GetShots() const { return shots; }
 
 private:
@@ -96,6 +98,7 @@ private:
     engine::Vec2 flickEnd;
     int flicks = 0;
     int score = 0;
+    int supporters = 0;
     int shotNumber = 0;
     int pagesSeen = 0;
     const void* titlePage = nullptr;  // the page the tour started from (compared, never used)

@@ -322,6 +322,9 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     ASSERT_FALSE(friend_.friendID.empty());
     SetAvatar(server_.Port(), friend_, "Otto", 5);
     SendScore(server_.Port(), friend_, 900);
+    CPacketAvatarSetSupportItem lend;  // the friend lends a laser to players who start a round
+    lend.Create(friend_.accountID.c_str(), 2);
+    ASSERT_TRUE(Tell(server_.Port(), lend));
 
     // First launch: a whole session against the server.
     Launch(true);
@@ -335,6 +338,7 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
             EXPECT_NE(first->GetShots()[i].find(expected[i]), std::string::npos) << i;
         }
     }
+    EXPECT_GE(first->GetSupporters(), 1) << "support at the round's start, from the server";
     EXPECT_GT(first->GetFlicks(), 0);
     EXPECT_GT(first->GetScore(), 0) << "real flicks hit otters";
     EXPECT_EQ(Record().playCount, 1);
