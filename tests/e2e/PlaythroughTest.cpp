@@ -21,6 +21,7 @@
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/EditBox.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/RecordingAudioBackend.h"
 #include "engine/services/UserDefault.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
@@ -388,13 +389,20 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     EXPECT_EQ(Record().playCount, 1);
     EXPECT_EQ(Record().highScore, first->GetScore());
     EXPECT_FALSE(Record().settingSound) << "options are kept";
+    const size_t effects = host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect");
     engine::RefPtr<Autopilot> second = Session("second-launch");
+    EXPECT_EQ(host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect"), effects)
+        << "sound off: a whole round without one effect";
     EXPECT_EQ(Record().playCount, 2);
     EXPECT_EQ(Record().highScore, std::max(first->GetScore(), second->GetScore()));
 
-    // Offline: the game plays all the same; the record keeps growing.
+    // Offline, sound back on: the game plays all the same, with its effects.
+    Record().settingSound = true;
+    Record().Save();
     Launch(false);
+    EXPECT_TRUE(Record().settingSound);
     engine::RefPtr<Autopilot> offline = Session("offline");
+    EXPECT_GT(host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect"), effects);
     EXPECT_EQ(Record().playCount, 3);
 }
 
