@@ -18,6 +18,10 @@ public:
     using Digest = std::array<uint8_t, 32>;  // SHA-256 of an account ID
     using Profile = AccountStore::Profile;
 
+    // Both databases count best scores in the same buckets, so their tables read alike.
+    static constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
+    static constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
+
     // The ranking reads of one snapshot (ReadRanking): every count and row from the same state.
     class RankingReader {
     public:

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
-constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
+constexpr int64_t kBucketWidth = AccountBackend::kBucketWidth;
+constexpr int64_t kGroupWidth = AccountBackend::kGroupWidth;
 
 enum StatementId {
     StInsertAccount,

@@ -125,6 +125,12 @@ struct AffineTransform {
     static constexpr AffineTransform identity() { return {}; }
     static constexpr AffineTransform translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
 
+    // No rotation or skew (scales may be negative: mirrored), within float noise.
+    bool isAxisAligned() const {
+        const float scale = std::fabs(a) + std::fabs(d);
+        return std::fabs(b) <= 1e-6f * scale && std::fabs(c) <= 1e-6f * scale;
+    }
+
     constexpr Vec2 apply(const Vec2& p) const {
         return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
     }
@@ -172,6 +178,7 @@ struct BlendFunc {
 
     constexpr bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     constexpr bool operator!=(const BlendFunc& o) const { return !(*this == o); }
+    bool isAdditive() const;
 
     static const BlendFunc Normal;    // src alpha, one minus src alpha
     static const BlendFunc Additive;  // one, one
@@ -179,6 +186,9 @@ struct BlendFunc {
 
 inline constexpr BlendFunc BlendFunc::Normal{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
 inline constexpr BlendFunc BlendFunc::Additive{BlendFactor::One, BlendFactor::One};
+inline bool BlendFunc::isAdditive() const {
+    return *this == Additive;
+}
 
 inline Rect AffineTransform::applyToRect(const Rect& r) const {
     const Vec2 p[4] = {apply({r.getMinX(), r.getMinY()}), apply({r.getMaxX(), r.getMinY()}),

@@ -54,23 +54,6 @@ void main() {
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
-struct Point {
-    float x, y;
-};
-
-Point toWorld(const AffineTransform& t, float x, float y) {
-    return Point{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
-}
-
-bool isAdditive(BlendFunc blend) {
-    return blend.src == BlendFunc::Additive.src && blend.dst == BlendFunc::Additive.dst;
-}
-
-bool isAxisAligned(const AffineTransform& t) {
-    float scale = std::fabs(t.a) + std::fabs(t.d);
-    return std::fabs(t.b) <= 1e-6f * scale && std::fabs(t.c) <= 1e-6f * scale;
-}
-
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
     if (shader == 0)
@@ -346,9 +329,9 @@ void GlRenderer::endFrame() {
 }
 
 void GlRenderer::queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]) {
-    const bool additive = isAdditive(blend);
+    const bool additive = blend.isAdditive();
     if (!vertices_.empty() &&
-        (kind != batchKind_ || texture != batchTexture_ || additive != isAdditive(batchBlend_)))
+        (kind != batchKind_ || texture != batchTexture_ || additive != batchBlend_.isAdditive()))
         flush();
     if (vertices_.size() >= static_cast<size_t>(kMaxQuads) * 4)
         flush();
@@ -373,7 +356,7 @@ void GlRenderer::flush() {
         glBindTexture(GL_TEXTURE_2D, batchTexture_);
         boundTexture_ = static_cast<int>(batchTexture_);
     }
-    const int blend = isAdditive(batchBlend_) ? 1 : 0;
+    const int blend = batchBlend_.isAdditive() ? 1 : 0;
     if (boundBlend_ != blend) {
         if (blend == 1)
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -392,16 +375,16 @@ void GlRenderer::flush() {
 
 void GlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
                                BlendFunc blend) {
-    if (color.a == 0 && !isAdditive(blend))
+    if (color.a == 0 && !blend.isAdditive())
         return;
     if (!alive_)
         return;
     const float s = letterbox_.scale;
-    const bool axisAligned = isAxisAligned(t);
+    const bool axisAligned = t.isAxisAligned();
     const float w = static_cast<float>(std::max(1, outputWidth_));
     const float h = static_cast<float>(std::max(1, outputHeight_));
     auto vertex = [&](float x, float y) {
-        Point p = toWorld(t, x, y);
+        Vec2 p = t.apply({x, y});
         float px = letterbox_.offsetX + p.x * s;
         float py = letterbox_.offsetY + (design_.height - p.y) * s;
         if (axisAligned) {
@@ -442,12 +425,12 @@ void GlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         std::swap(v0, v1);
 
     const float s = letterbox_.scale;
-    const bool axisAligned = isAxisAligned(t);
+    const bool axisAligned = t.isAxisAligned();
     const float w = static_cast<float>(std::max(1, outputWidth_));
     const float h = static_cast<float>(std::max(1, outputHeight_));
     const Color4B c = q.color;
     auto vertex = [&](float x, float y, float u, float v) {
-        Point p = toWorld(t, x, y);
+        Vec2 p = t.apply({x, y});
         float px = letterbox_.offsetX + p.x * s;
         float py = letterbox_.offsetY + (design_.height - p.y) * s;
         // The SDL backend's pixels: copies have their edges rounded, triangles their corners

@@ -14,25 +14,6 @@ namespace engine {
 
 namespace {
 
-struct Point {
-    float x, y;
-};
-
-// Local point -> world (design points, y up): x' = a x + c y + tx, y' = b x + d y + ty.
-Point toWorld(const AffineTransform& t, float x, float y) {
-    return Point{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty};
-}
-
-bool isAdditive(BlendFunc blend) {
-    return blend.src == BlendFunc::Additive.src && blend.dst == BlendFunc::Additive.dst;
-}
-
-// A transform without rotation or skew (scales may be negative: mirrored).
-bool isAxisAligned(const AffineTransform& t) {
-    float scale = std::fabs(t.a) + std::fabs(t.d);
-    return std::fabs(t.b) <= 1e-6f * scale && std::fabs(t.c) <= 1e-6f * scale;
-}
-
 // The pixels between two opposite corners, edges rounded to whole pixels. SDL's software
 // renderer truncates float rectangles: a width of 31.99998 would draw 31 pixels through the slow
 // scaling blit. Rounding both edges also makes neighbouring quads tile without gaps or overlaps.
@@ -45,7 +26,7 @@ SDL_FRect pixelRect(SDL_FPoint a, SDL_FPoint b) {
 }
 
 SDL_BlendMode sdlBlend(BlendFunc blend) {
-    return isAdditive(blend) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    return blend.isAdditive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
 }  // namespace
@@ -207,21 +188,21 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
                                 BlendFunc blend) {
-    if (color.a == 0 && !isAdditive(blend))
+    if (color.a == 0 && !blend.isAdditive())
         return;
     const float s = letterbox_.scale;
-    auto toPixels = [&](Point p) {
+    auto toPixels = [&](Vec2 p) {
         return SDL_FPoint{letterbox_.offsetX + p.x * s,
                           letterbox_.offsetY + (design_.height - p.y) * s};
     };
-    SDL_FPoint p0 = toPixels(toWorld(t, 0, 0));
-    SDL_FPoint p1 = toPixels(toWorld(t, size.width, 0));
-    SDL_FPoint p2 = toPixels(toWorld(t, size.width, size.height));
-    SDL_FPoint p3 = toPixels(toWorld(t, 0, size.height));
+    SDL_FPoint p0 = toPixels(t.apply({0, 0}));
+    SDL_FPoint p1 = toPixels(t.apply({size.width, 0}));
+    SDL_FPoint p2 = toPixels(t.apply({size.width, size.height}));
+    SDL_FPoint p3 = toPixels(t.apply({0, size.height}));
     SDL_BlendMode mode =
-        color.a == 255 && !isAdditive(blend) ? SDL_BLENDMODE_NONE : sdlBlend(blend);
+        color.a == 255 && !blend.isAdditive() ? SDL_BLENDMODE_NONE : sdlBlend(blend);
     ++stats_.fills;
-    if (isAxisAligned(t)) {
+    if (t.isAxisAligned()) {
         SDL_FRect rect = pixelRect(p0, p2);
         SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -247,7 +228,7 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         return;
 
     const float s = letterbox_.scale;
-    auto toPixels = [&](Point p) {
+    auto toPixels = [&](Vec2 p) {
         return SDL_FPoint{letterbox_.offsetX + p.x * s,
                           letterbox_.offsetY + (design_.height - p.y) * s};
     };
@@ -256,11 +237,11 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     const float x1 = x0 + q.destination.size.width;
     const float y1 = y0 + q.destination.size.height;
 
-    const bool additive = isAdditive(q.blend);
-    if (isAxisAligned(t)) {
+    const bool additive = q.blend.isAdditive();
+    if (t.isAxisAligned()) {
         // Local top-left of the quad shows the source's top-left corner.
-        SDL_FPoint a = toPixels(toWorld(t, x0, y1));
-        SDL_FPoint b = toPixels(toWorld(t, x1, y0));
+        SDL_FPoint a = toPixels(t.apply({x0, y1}));
+        SDL_FPoint b = toPixels(t.apply({x1, y0}));
         SDL_FRect dst = pixelRect(a, b);
         int flip = SDL_FLIP_NONE;
         if ((a.x > b.x) != q.flipX)
@@ -332,10 +313,10 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         std::swap(v0, v1);
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     SDL_Vertex v[4] = {
-        {toPixels(toWorld(t, x0, y1)), c, {u0, v0}},
-        {toPixels(toWorld(t, x1, y1)), c, {u1, v0}},
-        {toPixels(toWorld(t, x1, y0)), c, {u1, v1}},
-        {toPixels(toWorld(t, x0, y0)), c, {u0, v1}},
+        {toPixels(t.apply({x0, y1})), c, {u0, v0}},
+        {toPixels(t.apply({x1, y1})), c, {u1, v0}},
+        {toPixels(t.apply({x1, y0})), c, {u1, v1}},
+        {toPixels(t.apply({x0, y0})), c, {u0, v1}},
     };
     ++stats_.geometries;
     if (fillDirectly(*q.texture, v, copyWide, copyHigh, additive)) {
