@@ -314,6 +314,9 @@ def build(cat):
     d.rounded_rectangle((2, 2, 253, 23), 8, fill=BLUE)
     d.rectangle((2, 16, 253, 23), fill=BLUE)
     d.rounded_rectangle((4, 4, 46, 44), 8, fill=(230, 220, 200, 255))
+    # The medal's well: a dim coin with a "?" until the medal, drawn over it, is earned.
+    d.ellipse((9, 8, 41, 40), fill=(205, 195, 175, 255), outline=(175, 165, 145, 255), width=2)
+    text(row, (25, 24), "?", 18, fill=(245, 240, 228, 255))
     put("achievement_row", (0, 96, 256, 48), row,
         "achievement row: white name on the blue band, black value on the cream band")
     for metal, x in (("gold", 0), ("silver", 48), ("bronze", 96)):
