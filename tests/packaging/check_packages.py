@@ -148,7 +148,7 @@ def run_game(root, work):
     shot = os.path.join(work, "frame.png")
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=work,
                XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"))
-    subprocess.run([os.path.join(root, "usr/games/scallop-toss"), "--server", "none",
+    subprocess.run([os.path.join(root, "usr/games/scallop-toss"), "--offline",
                     "--screenshot", shot, "--frames", "5"],
                    check=True, capture_output=True, env=env, timeout=120)
     with open(shot, "rb") as f:
