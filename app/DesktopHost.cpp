@@ -213,7 +213,7 @@ bool DesktopHost::IsInstalledApp(const std::string&, bool& installed) {
 }
 
 bool DesktopHost::ShowQuitMessageBox() {
-    if ((!askQuit || askQuit()) && quit) {
+    if (askQuit && askQuit() && quit) {
         quit();
     }
     return true;

@@ -34,7 +34,9 @@ public:
     void setOnline(bool online) { online_ = online; }
     void setSetting(const std::string& key, const std::string& value);
 
-    // The quit question (back key on a screen): answers whether to quit; unset means yes.
+    // The quit question (back key on a screen): answers whether to quit now. Unset means no: a
+    // question that cannot be asked never ends a round. A question drawn in the game answers
+    // false and quits by itself.
     std::function<bool()> askQuit;
     // Run when the player chose to quit (the runner ends the director).
     std::function<void()> quit;

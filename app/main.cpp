@@ -6,27 +6,41 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/Autopilot.h"
 #include "app/DesktopHost.h"
 #include "app/DesktopHostOptions.h"
+#include "app/RunnerOptions.h"
 #include "engine/core/Director.h"
+#include "engine/core/Renderer.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/SdlMixerAudioBackend.h"
 #include "game/DeveloperStart.h"
+#include "savedata/CSettings.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
+#include "shell/QuitQuestion.h"
 #ifdef ST_WITH_SERVER
+#include "server/AccountStore.h"
 #include "server/GameServer.h"
 #endif
 
 namespace {
 
-// The quit question of the back key (Escape): a small dialog over the window.
+// The back key's quit question, drawn in the game window in the game's language; the system's
+// dialog only when the game's pictures are missing. A question that cannot be asked is not a yes:
+// the window's close button still ends the game.
 bool AskQuit() {
+    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); })) {
+        return false;  // the question quits by itself when answered yes
+    }
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
@@ -34,11 +48,19 @@ bool AskQuit() {
     const SDL_MessageBoxData box{
         SDL_MESSAGEBOX_INFORMATION, nullptr, "Scallop Toss", "Quit the game?",
         SDL_arraysize(buttons),     buttons, nullptr};
-    int chosen = 1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
-        return true;  // no dialog possible: the key itself was the answer
+    int chosen = 0;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 && chosen == 1;
+}
+
+// Opens the sound device now, so that a machine without one hears of it once, at the start.
+void OpenSound() {
+    auto* mixer =
+        dynamic_cast<engine::SdlMixerAudioBackend*>(&engine::AudioEngine::getInstance()->backend());
+    if (mixer != nullptr && mixer->isSilent()) {
+        std::fprintf(stderr, "scallop-toss: no sound device, sound is off\n");
+    } else if (mixer != nullptr && !mixer->isAvailable()) {
+        std::fprintf(stderr, "scallop-toss: sound is off (%s)\n", mixer->failure().c_str());
     }
-    return chosen == 1;
 }
 
 void InstallSound(DesktopHost& host) {
@@ -92,13 +114,106 @@ std::unique_ptr<GameServer> StartLocalServer(DesktopHost& host, const DesktopHos
 }
 #endif
 
+// An installed runner (<prefix>/bin) takes the assets installed beside it in
+// <prefix>/share/scallop-toss/assets; one in a build tree, the repository's.
+std::string DefaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "scallop-toss" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) {
+            return installed.string();
+        }
+    }
+    return ST_ASSETS_DIR;
+}
+
+// Another game server: its game port as given, its HTTP files on the same host's usual port.
+void UseServer(DesktopHost& host, const DesktopHostOptions& options, const ServerAddress& address) {
+    const std::string name =
+        address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+    const std::pair<const char*, std::string> settings[] = {
+        {setting::kGameServerHost, address.host},
+        {setting::kGameServerPort, std::to_string(address.port)},
+        {setting::kAdInfoHost, name + ":10080"},
+        {setting::kAppInfoHost, name + ":10080"},
+    };
+    for (const auto& [key, value] : settings) {
+        if (options.settings.count(key) == 0) {
+            host.setSetting(key, value);
+        }
+    }
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir) {
+    Autopilot::Options options;
+    options.shotsDir = shotsDir;
+    options.saveFrame = [](const std::string& path) {
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        return renderer != nullptr && renderer->saveFrame(path);
+    };
+    options.report = [](const std::string& line) {
+        std::printf("scallop-toss: autopilot: %s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    return engine::RefPtr<Autopilot>(Autopilot::create(options));
+}
+
+int ReportAutopilot(const Autopilot& pilot, GameApp& app) {
+    if (!pilot.Succeeded()) {
+        std::fprintf(stderr, "scallop-toss: the autopilot session did not finish: %s\n",
+                     pilot.IsOver() ? pilot.GetFailure().c_str() : "the game ended first");
+        return 1;
+    }
+    const CSettings* record = app.GetSetting();
+    std::printf("scallop-toss: autopilot done: score %d, %zu screenshots%s%s\n", pilot.GetScore(),
+                pilot.GetShots().size(),
+                record && !record->avatarInfo.friendID.empty() ? ", friend ID " : "",
+                record ? record->avatarInfo.friendID.c_str() : "");
+    return 0;
+}
+
+#ifdef ST_WITH_SERVER
+// What the embedded server holds for the player after the session.
+void ReportServerScore(const std::string& database, GameApp& app) {
+    const CSettings* record = app.GetSetting();
+    if (record == nullptr || record->avatarInfo.friendID.empty()) {
+        std::printf("scallop-toss: the server has no account for this player yet\n");
+        return;
+    }
+    AccountStore store;
+    std::string error;
+    if (!store.Open(database, 1, &error)) {
+        return;
+    }
+    const auto profile = store.FindByFriendID(record->avatarInfo.friendID);
+    if (profile && profile->bestScore) {
+        std::printf("scallop-toss: the server has best score %d for %s\n", *profile->bestScore,
+                    profile->nickName.empty() ? record->avatarInfo.friendID.c_str()
+                                              : profile->nickName.c_str());
+    } else {
+        std::printf("scallop-toss: the server has no score for this player\n");
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Scallop Toss: flick scallops at sea otters."};
     DesktopHostOptions hostOptions;
     AddDesktopHostOptions(cli, hostOptions);
-    std::string assets = ST_ASSETS_DIR;
+    std::string assets = DefaultAssetsDir();
     cli.add_option("--assets", assets, "Folder of the pictures, sounds and texts")
         ->check(CLI::ExistingDirectory)
         ->capture_default_str();
@@ -107,27 +222,36 @@ int main(int argc, char** argv) {
                    "Run --frames frames off-screen, save the last one as PNG here, and exit");
     int frames = 0;
     cli.add_option("--frames", frames, "Frames to run (with --screenshot: default 60)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumberFrom(1, 100000000));
     std::string start = "launch";
     cli.add_option("--start", start, "First screen")
-        ->check(CLI::IsMember({"launch", "play"}))
+        ->check(OneOf({"launch", "play"}))
         ->capture_default_str();
     std::optional<long> seed;
     cli.add_option("--seed", seed, "Seed of the random generator (default: the time)");
     std::string serverMode = "local";
     cli.add_option("--server", serverMode,
-                   "local: start a game server on loopback; none: use the --set or default hosts")
-        ->check(CLI::IsMember({"local", "none"}))
+                   "Game server: local (one started on loopback) or HOST[:PORT] (port 10002 by "
+                   "default); --offline plays with none")
+        ->check(ServerAddressCheck())
         ->capture_default_str();
+    bool autopilot = false;
+    cli.add_flag("--autopilot", autopilot,
+                 "Play one session by itself (title, a round, result, back to the title) and save "
+                 "a screenshot of each screen; without a display it runs headless");
+    std::string shotsDir;
+    cli.add_option(
+        "--shots", shotsDir,
+        "Folder of the autopilot's screenshots (default: a new one in the cache folder)");
     std::string rendererName;
     cli.add_option("--renderer", rendererName,
                    "gl: OpenGL ES (the window's context, or headless EGL off-screen); software: "
                    "SDL's renderer (default: gl when a GL context can be made, else software)")
-        ->check(CLI::IsMember({"gl", "software"}));
+        ->check(OneOf({"gl", "software"}));
     int width = 320;
     int height = 480;
-    cli.add_option("--width", width, "Window width in points")->check(CLI::Range(64, 4096));
-    cli.add_option("--height", height, "Window height in points")->check(CLI::Range(64, 4096));
+    cli.add_option("--width", width, "Window width in points")->check(WholeNumberFrom(64, 4096));
+    cli.add_option("--height", height, "Window height in points")->check(WholeNumberFrom(64, 4096));
     CLI11_PARSE(cli, argc, argv);
 
     hostOptions.assetsDir = assets;
@@ -137,18 +261,50 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scallop-toss: %s\n", error.c_str());
         return 1;
     }
-    const bool offscreen = !screenshot.empty();
+    bool offscreen = !screenshot.empty();
     if (!offscreen) {
+        const std::string driver = engine::probeVideoDriver();
+        if (!engine::isDisplayDriver(driver)) {
+            std::fprintf(stderr,
+                         "scallop-toss: no display (SDL video driver \"%s\"): playing an autopilot "
+                         "session headless\n",
+                         driver.empty() ? "none" : driver.c_str());
+            offscreen = true;
+            autopilot = true;
+        }
+    }
+    if (autopilot) {
+        if (shotsDir.empty()) {
+            shotsDir = host.cacheDir() + "/autopilot-" + TimeStamp();
+        }
+        shotsDir = std::filesystem::absolute(shotsDir).lexically_normal().string();
+        std::error_code made;
+        std::filesystem::create_directories(shotsDir, made);
+        if (made) {
+            std::fprintf(stderr, "scallop-toss: cannot make %s: %s\n", shotsDir.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
+        std::printf("scallop-toss: autopilot screenshots in %s\n", shotsDir.c_str());
+        std::fflush(stdout);
+    }
+    if (!offscreen || autopilot) {
         host.askQuit = AskQuit;
     }
     host.quit = [] { engine::Director::getInstance()->end(); };
     InstallSound(host);
+    if (!offscreen || autopilot) {
+        OpenSound();
+    }
 #ifdef ST_WITH_SERVER
     std::unique_ptr<GameServer> server;
     if (serverMode == "local" && hostOptions.online) {
         server = StartLocalServer(host, hostOptions, assets);
     }
 #endif
+    if (serverMode != "local") {
+        UseServer(host, hostOptions, *ParseServerAddress(serverMode, nullptr));
+    }
     InstallHost(&host);
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -156,11 +312,17 @@ int main(int argc, char** argv) {
     files->setWritablePath(host.dataDir() + "/");
 
     engine::DesktopOptions options;
+    options.iconPath = assets + "/icon.png";
     options.windowWidth = width;
     options.windowHeight = height;
     options.offscreen = offscreen;
-    options.frames = offscreen && frames == 0 ? 60 : frames;
+    options.frames = offscreen && frames == 0 && !autopilot ? 60 : frames;
     options.screenshotPath = screenshot;
+    options.offscreenWidth = width;
+    options.offscreenHeight = height;
+    if (autopilot) {
+        options.offscreenFrameSeconds = 1.0 / 240;  // four times a player's pace
+    }
     if (rendererName == "gl") {
         options.renderer = engine::RendererChoice::Gl;
     } else if (rendererName == "software") {
@@ -174,7 +336,19 @@ int main(int argc, char** argv) {
         if (start == "play") {
             game::StartPlaySceneOnFirstFrame();  // developer flag: straight into a round
         }
+        engine::RefPtr<Autopilot> pilot;
+        if (autopilot) {
+            pilot = StartAutopilot(shotsDir);
+        }
         code = app.run(options);
+        if (pilot) {
+            code = ReportAutopilot(*pilot, app);
+#ifdef ST_WITH_SERVER
+            if (server) {
+                ReportServerScore(host.dataDir() + "/server.sqlite3", app);
+            }
+#endif
+        }
         // Scenes go while the application they reach into still exists.
         engine::Director::getInstance()->end();
     }

@@ -221,6 +221,14 @@ void GameMainLayer::tickStateInitExp(float dt) {
         backdrop->setOpacity(0);
         backdrop->runAction(engine::FadeTo::create(0.2f, 255));
     }
+    // The window covers the upper two thirds; where the phone shows icon ads, a sea floor.
+    if (engine::Sprite* footer = engine::Sprite::create("status_footer.png")) {
+        footer->setAnchorPoint(Vec2(0.5f, 0.0f));
+        footer->setPosition(Vec2(160, 0));
+        footer->setOpacity(0);
+        footer->runAction(engine::FadeTo::create(0.2f, 255));
+        addChild(footer, 520);
+    }
 
     statusWindow = StatusWindow::create(false);
     if (statusWindow != nullptr) {

@@ -131,13 +131,13 @@ bool StatusWindow::Init(bool withItemTexts) {
     }
 
     nickNameLabel =
-        engine::Label::create(settings->avatarInfo.nickName, "Arial", 16, engine::Size(192, 18),
-                              engine::TextAlignment::Left, engine::VerticalTextAlignment::Center);
+        engine::Label::create("", "Arial", 16, engine::Size(192, 18), engine::TextAlignment::Left,
+                              engine::VerticalTextAlignment::Center);
     if (nickNameLabel != nullptr) {
-        nickNameLabel->setColor(engine::Color3B::Black);
         nickNameLabel->setAnchorPoint(Vec2(0.0f, 0.5f));
         nickNameLabel->setPosition(WindowPoint(120, 88));
         addChild(nickNameLabel, 10);
+        ShowNickName();
     }
 
     auto addDisplay = [this](int type, const Vec2& slot0, int zOrder, int slots, int spacing,
@@ -217,9 +217,24 @@ void StatusWindow::UpdateAvatarInfo() {
         app->GetAvatarRect(settings->avatarInfo.type, frame);
         avatarSprite->setTextureRect(frame);
     }
-    if (nickNameLabel != nullptr) {
-        nickNameLabel->setString(settings->avatarInfo.nickName);
+    ShowNickName();
+}
+
+void StatusWindow::ShowNickName() {
+    if (nickNameLabel == nullptr) {
+        return;
     }
+    const std::string& name = settings->avatarInfo.nickName;
+    if (!name.empty()) {
+        nickNameLabel->setString(name);
+        nickNameLabel->setColor(engine::Color3B::Black);
+        return;
+    }
+    // Before the first nickname the field would be an empty white box: say so, in grey.
+    std::string text = "No nickname yet";
+    app->GetString("statusNoNickname", text);
+    nickNameLabel->setString(text);
+    nickNameLabel->setColor(engine::Color3B{150, 150, 150});
 }
 
 void StatusWindow::AddExp(int amount) {

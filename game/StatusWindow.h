@@ -68,6 +68,8 @@ public:
     bool IsWaitQuitTap() const { return state == StateWaitQuitTap; }
     // Re-reads the avatar type and nickname (after the player changed them).
     void UpdateAvatarInfo();
+    // The nickname, or a grey note while there is none.
+    void ShowNickName();
 
     int GetState() const { return state; }
     int GetSelectedUpgrade() const { return selectedUpgrade; }

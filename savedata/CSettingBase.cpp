@@ -234,8 +234,9 @@ void CSettingBase::WriteDataInt(int value, const std::string& name) {
     if (!key) {
         return;
     }
-    Store()->setIntegerForKey(DigestKey(name), savedata::ScrambleInt(value, *key));
-    Store()->setStringForKey(CheckKey(name), DigestKey(savedata::IntPlainForm(value)));
+    const NameKeys& keys = KeysOf(name);
+    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(value, *key));
+    Store()->setStringForKey(keys.check, DigestKey(savedata::IntPlainForm(value)));
 }
 
 bool CSettingBase::ReadDataInt(int& out, const std::string& name) {
@@ -243,9 +244,10 @@ bool CSettingBase::ReadDataInt(int& out, const std::string& name) {
     if (!key) {
         return false;
     }
-    const int value = savedata::ScrambleInt(Store()->getIntegerForKey(DigestKey(name), 0), *key);
+    const NameKeys& keys = KeysOf(name);
+    const int value = savedata::ScrambleInt(Store()->getIntegerForKey(keys.value, 0), *key);
     if (!savedata::CheckMatches(savedata::IntPlainForm(value),
-                                Store()->getStringForKey(CheckKey(name), ""))) {
+                                Store()->getStringForKey(keys.check, ""))) {
         return false;
     }
     out = value;
@@ -258,8 +260,9 @@ void CSettingBase::WriteDataString(const std::string& text, const std::string& n
         return;
     }
     const std::string plain = text.substr(0, text.find('\0'));
-    Store()->setStringForKey(DigestKey(name), savedata::ScrambleText(plain, *key));
-    Store()->setStringForKey(CheckKey(name), DigestKey(plain));
+    const NameKeys& keys = KeysOf(name);
+    Store()->setStringForKey(keys.value, savedata::ScrambleText(plain, *key));
+    Store()->setStringForKey(keys.check, DigestKey(plain));
 }
 
 bool CSettingBase::ReadDataString(std::string& out, const std::string& name) {
@@ -268,8 +271,9 @@ bool CSettingBase::ReadDataString(std::string& out, const std::string& name) {
         return false;
     }
     std::string text;
-    if (!savedata::UnscrambleText(Store()->getStringForKey(DigestKey(name), ""), *key, text) ||
-        !savedata::CheckMatches(text, Store()->getStringForKey(CheckKey(name), ""))) {
+    const NameKeys& keys = KeysOf(name);
+    if (!savedata::UnscrambleText(Store()->getStringForKey(keys.value, ""), *key, text) ||
+        !savedata::CheckMatches(text, Store()->getStringForKey(keys.check, ""))) {
         return false;
     }
     out = std::move(text);
@@ -329,14 +333,23 @@ bool CSettingBase::ReadDataDouble(double& out, const std::string& name) {
 }
 
 void CSettingBase::EraseData(const std::string& name) {
-    Store()->deleteValueForKey(DigestKey(name));
-    Store()->deleteValueForKey(CheckKey(name));
+    const NameKeys& keys = KeysOf(name);
+    Store()->deleteValueForKey(keys.value);
+    Store()->deleteValueForKey(keys.check);
 }
 
 bool CSettingBase::HasData(const std::string& name) const {
     // Stored values never hold a NUL byte, so this default can only come back for a missing key.
     static const std::string kAbsent(1, '\0');
-    return Store()->getStringForKey(DigestKey(name), kAbsent) != kAbsent;
+    return Store()->getStringForKey(KeysOf(name).value, kAbsent) != kAbsent;
+}
+
+const CSettingBase::NameKeys& CSettingBase::KeysOf(const std::string& name) const {
+    auto found = nameKeys_.find(name);
+    if (found == nameKeys_.end()) {
+        found = nameKeys_.emplace(name, NameKeys{DigestKey(name), CheckKey(name)}).first;
+    }
+    return found->second;
 }
 
 void CSettingBase::GetMD5String(const std::string& name, std::string& out) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "savedata/StoredForm.h"
 
@@ -73,6 +74,16 @@ protected:
     int m_keyIndex = 0;
 
 private:
+    // D(name) and D(name + "Check"), kept per name: a save would otherwise hash every name twice
+    // again (two thirds of its digests). A name's keys never change.
+    struct NameKeys {
+        std::string value;
+        std::string check;
+    };
+    const NameKeys& KeysOf(const std::string& name) const;
+
+    mutable std::unordered_map<std::string, NameKeys> nameKeys_;
+
     // Stores the next save counter with a check over every other entry; written last.
     void WriteSaveCount();
     // Puts the newest whole record at path (see CSettingBase.cpp) and answers its save counter.

@@ -1,6 +1,7 @@
 #include "savedata/StoredForm.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "savedata/CGetMD5.h"
 
@@ -88,7 +89,13 @@ std::optional<uint8_t> ScrambleByte(const ScrambleTable& table, int keyIndex) {
 }
 
 std::string DigestKey(const std::string& s) {
-    return "_" + MD5Hex(s) + "_";
+    CGetMD5 md5;
+    md5.Update(s.data(), s.size());
+    char hex[33];
+    md5.GetStr(hex);
+    std::string key(34, '_');
+    std::memcpy(&key[1], hex, 32);
+    return key;
 }
 
 int32_t ScrambleInt(int32_t value, uint8_t key) {

@@ -19,6 +19,7 @@
 #include "net/Crc32.h"
 #include "net/FrameCodec.h"
 #include "server/AccountStore.h"
+#include "server/FileLookup.h"
 #include "server/RequestHandler.h"
 
 namespace fs = std::filesystem;
@@ -165,25 +166,6 @@ std::string ContentType(const fs::path& p) {
         return "application/json";
     }
     return "text/plain";
-}
-
-// The file for a request path below root, or empty when it would lie outside root (through "..",
-// a symbolic link or anything else) or is not a regular file.
-fs::path FileUnder(const fs::path& root, const std::string& relative) {
-    std::error_code ec;
-    const fs::path base = fs::canonical(root, ec);
-    if (ec || relative.empty() || relative.find('\0') != std::string::npos) {
-        return {};
-    }
-    const fs::path target = fs::weakly_canonical(base / fs::path(relative).relative_path(), ec);
-    if (ec) {
-        return {};
-    }
-    const auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    if (mismatch.first != base.end() || !fs::is_regular_file(target, ec)) {
-        return {};
-    }
-    return target;
 }
 
 }  // namespace

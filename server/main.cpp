@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--scramble-table", table,
                    "Frame scramble table as 512 hex digits (default: the built-in table)");
+    app.set_config("--config", "",
+                   "Read options from this file: one `flag = value` a line, the flag without its "
+                   "leading --; the command line takes precedence");
+    // A misspelt key must not leave its value at the default unnoticed.
+    app.allow_config_extras(CLI::config_extras_mode::error);
     CLI11_PARSE(app, argc, argv);
 
     if (!table.empty()) {

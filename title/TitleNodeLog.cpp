@@ -62,6 +62,29 @@ void TitleNodeLog::Init() {
         AddRow(row, it->avatarType, it->supportItem, it->score, it->nickName);
     }
     rowCount = row;
+    if (rowCount == 0) {
+        AddNoGamesLine();
+    }
+}
+
+void TitleNodeLog::AddNoGamesLine() {
+    std::string text = "No games with support yet.";
+    if (AppBase* app = title::SharedApp()) {
+        app->GetString("logNoGames", text);
+    }
+    if (engine::Sprite* back = title::AddFrame(dotBatch, engine::Rect(8, 64, 456, 40),
+                                               engine::Vec2(160, kFirstRowY + kRowStep))) {
+        back->setScaleX(0.62f);
+        back->setScaleY(1.3f);
+    }
+    noGamesLabel =
+        engine::Label::create(text, "Arial", 16, engine::Size(280, 48),
+                              engine::TextAlignment::Center, engine::VerticalTextAlignment::Center);
+    if (noGamesLabel != nullptr) {
+        noGamesLabel->setColor(engine::Color3B::White);
+        noGamesLabel->setPosition(title::ToLayer(engine::Vec2(160, kFirstRowY + kRowStep)));
+        addChild(noGamesLabel, 10);
+    }
 }
 
 void TitleNodeLog::AddRow(int row, int avatarType, int supportItem, int score,

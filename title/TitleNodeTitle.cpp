@@ -48,7 +48,8 @@ void TitleNodeTitle::Init() {
     AddFrame(japanese ? engine::Rect(376, 920, 320, 88) : engine::Rect(376, 760, 320, 88),
              engine::Vec2(width / 2, 340));
     AddFrame(engine::Rect(280, 400, 72, 24), engine::Vec2(width / 2, 286));
-    AddFrame(engine::Rect(376, 1008, 320, 16), engine::Vec2(width / 2, 418));
+    AddFrame(japanese ? engine::Rect(356, 412, 320, 16) : engine::Rect(376, 1008, 320, 16),
+             engine::Vec2(width / 2, 418));
     if (engine::Sprite* otter =
             AddFrame(engine::Rect(800, 80, 128, 128), engine::Vec2(width / 2, 244))) {
         otter->setScale(0.65f);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -95,6 +96,37 @@ void BM_SaveDataInMemory(benchmark::State& state) {
         double(kValuesWritten - 2), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SaveDataInMemory)->Unit(benchmark::kMicrosecond);
+
+// The saved file's text made from its values: the XML side of the save.
+void BM_StoreSerialize(benchmark::State& state) {
+    SaveFolder folder;
+    CSettings record;
+    record.Load();
+    FillRecord(record);
+    record.Save();
+    bool found = false;
+    const std::string path = engine::UserDefault::getInstance()->getXMLFilePath();
+    std::map<std::string, std::string> values;
+    engine::UserDefault::parse(engine::FileUtils::getInstance()->getFileData(path, &found), values);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine::UserDefault::serialize(values));
+    }
+    state.counters["entries"] = double(values.size());
+}
+BENCHMARK(BM_StoreSerialize)->Unit(benchmark::kMicrosecond);
+
+// The store's flush alone (text, temporary file, fsync, rename, fsync of the folder).
+void BM_StoreFlush(benchmark::State& state) {
+    SaveFolder folder;
+    CSettings record;
+    record.Load();
+    FillRecord(record);
+    record.Save();
+    for (auto _ : state) {
+        engine::UserDefault::getInstance()->flush();
+    }
+}
+BENCHMARK(BM_StoreFlush)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -80,6 +80,9 @@ void Director::draw() {
     } else if (Scene* scene = getRunningScene()) {
         scene->visit(*renderer_, identity);
     }
+    if (modal_) {
+        modal_->visit(*renderer_, identity);
+    }
     renderer_->endFrame();
 }
 
@@ -111,6 +114,73 @@ Vec2 Director::convertToUI(const Vec2& glPoint) const {
 }
 
 // --- scenes -------------------------------------------------------------------------------
+
+Scene* Director::getInputScene() const {
+    return modal_ ? modal_.get() : getRunningScene();
+}
+
+void Director::openModal(Scene* overlay) {
+    if (overlay == nullptr || overlay == modal_.get()) {
+        return;
+    }
+    RefPtr<Scene> keep(overlay);
+    closeModal();
+    if (Scene* scene = getRunningScene()) {
+        cancelSceneTouches(scene);
+        freeze(scene);
+    }
+    modal_ = overlay;
+    overlay->onEnter();
+}
+
+void Director::closeModal() {
+    if (!modal_) {
+        return;
+    }
+    RefPtr<Scene> modal = std::move(modal_);
+    modal_ = nullptr;
+    for (auto& node : frozen_) {
+        if (node->isRunning()) {
+            node->resumeSchedulerAndActions();
+        }
+    }
+    frozen_.clear();
+    // Touches on the overlay end with it.
+    for (auto it = touches_.begin(); it != touches_.end(); ++it) {
+        if (it->second.sceneSerial == modal->getSerial()) {
+            it->second.sceneSerial = 0;
+        }
+    }
+    modal->onExit();
+    modal->cleanup();
+}
+
+void Director::freeze(Node* node) {
+    if (node->isRunning()) {
+        node->pauseSchedulerAndActions();
+        frozen_.emplace_back(node);
+    }
+    for (Node* child : node->getChildren()) {
+        freeze(child);
+    }
+}
+
+void Director::cancelSceneTouches(Scene* scene) {
+    std::vector<int> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (auto& [id, active] : touches_) {
+        if (active.sceneSerial == scene->getSerial()) {
+            ids.push_back(id);
+            const Vec2 p = active.touch->getLocationInView();
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+    }
+    if (!ids.empty()) {
+        handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+    }
+}
 
 Scene* Director::getRunningScene() const {
     return sceneStack_.empty() ? nullptr : sceneStack_.back();
@@ -176,6 +246,7 @@ void Director::finishTransition() {
 
 // The scene stack emptied (each scene exits), with the fade, queued scene changes and touches.
 void Director::dropAllScenes() {
+    closeModal();
     finishTransition();
     pendingOps_.clear();
     touches_.clear();
@@ -284,7 +355,7 @@ void Director::collectInputLayers(Node* node, bool touch, std::vector<Layer*>& o
 
 void Director::dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                                const float ys[]) {
-    Scene* scene = getRunningScene();
+    Scene* scene = getInputScene();
     // A touch is delivered only to the scene it began in, and never during a fade.
     const uint64_t serial = scene && isAcceptingTouches() && !ended_ ? scene->getSerial() : 0;
     if (phase == TouchPhase::Began) {
@@ -326,7 +397,7 @@ void Director::beginTouches(Scene* scene, uint64_t serial, int count, const int 
     }
     if (!stale.empty()) {
         deliverToOwners(TouchPhase::Cancelled, scene, stale);
-        if (getRunningScene() != scene || ended_) {
+        if (getInputScene() != scene || ended_) {
             serial = 0;  // a cancel handler changed the scene at once (end): nothing to begin in
         }
     }
@@ -351,7 +422,7 @@ void Director::beginTouches(Scene* scene, uint64_t serial, int count, const int 
     std::vector<RefPtr<Layer>> received;
     deliverToLayers(scene, true, [&](Layer* layer) {
         // A handler may disable or remove a later layer: check again before each call.
-        if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
+        if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
             return;
         }
         received.emplace_back(layer);
@@ -371,7 +442,7 @@ void Director::deliverToOwners(TouchPhase phase, Scene* scene,
         return;
     }
     deliverToLayers(scene, true, [&](Layer* layer) {
-        if (!layer->isRunning() || !layer->isTouchEnabled() || getRunningScene() != scene) {
+        if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
             return;
         }
         TouchSet mine;
@@ -400,7 +471,7 @@ void Director::deliverToOwners(TouchPhase phase, Scene* scene,
 }
 
 void Director::handleBackKey() {
-    Scene* scene = getRunningScene();
+    Scene* scene = getInputScene();
     if (!scene || !isAcceptingTouches() || ended_) {
         return;
     }

@@ -91,6 +91,16 @@ public:
     const TransitionFade* getTransition() const { return transition_.get(); }
     bool isInTransition() const { return transition_ != nullptr; }
 
+    // --- modal overlay ----------------------------------------------------------------------
+    // A scene shown over the running one (a question that must be answered first): from the
+    // call, the running scene is frozen (every node of it that runs has its actions and schedules
+    // paused), touches it had are cancelled, and touches and the back key go to the overlay's
+    // layers only; it is drawn above the running scene. Closing thaws what was frozen. One at a
+    // time: opening another closes the first.
+    void openModal(Scene* overlay);
+    void closeModal();
+    Scene* getModal() const { return modal_.get(); }
+
     // --- input (screen points, origin top left) -------------------------------------------
     // Each call is one event of `count` touches; ids identify fingers while they are down.
     void handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]);
@@ -134,6 +144,10 @@ private:
     void draw();
     void dispatchTouches(TouchPhase phase, int count, const int ids[], const float xs[],
                          const float ys[]);
+    // The scene that takes input: the modal overlay, else the running scene.
+    Scene* getInputScene() const;
+    void freeze(Node* node);
+    void cancelSceneTouches(Scene* scene);
     void beginTouches(Scene* scene, uint64_t serial, int count, const int ids[], const float xs[],
                       const float ys[]);
     // Moves, ends or cancels: each layer of the scene that had the begin of some of `touches`
@@ -159,6 +173,8 @@ private:
     std::vector<SceneOp> pendingOps_;
     std::unique_ptr<TransitionFade> transition_;
     std::map<int, ActiveTouch> touches_;
+    RefPtr<Scene> modal_;
+    std::vector<RefPtr<Node>> frozen_;  // paused for the modal overlay
 };
 
 }  // namespace engine

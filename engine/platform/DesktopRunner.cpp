@@ -1,6 +1,7 @@
 #include "engine/platform/DesktopRunner.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopInput.h"
 #include "engine/platform/EditBox.h"
+#include "engine/services/QuietStderr.h"
 
 namespace engine {
 
@@ -42,6 +44,15 @@ void installEditBoxOverlay(Renderer& renderer, SDL_Window* window, const Desktop
         [] { SDL_StopTextInput(); });
 }
 
+// F11, or Alt+Enter, as in most desktop games; not while an edit box takes the keys.
+bool isFullscreenToggle(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || EditBox::editing() != nullptr)
+        return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    return key == SDLK_F11 ||
+           ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void uninstallEditBoxOverlay() {
     EditBox::setOverlayInstalled(false);
     EditBox::setKeyboardHooks(nullptr, nullptr);
@@ -65,6 +76,26 @@ SDL_GLContext createGlContext(SDL_Window* window) {
 }
 
 }  // namespace
+
+std::string probeVideoDriver() {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    int result = 0;
+    if (chosen == nullptr || chosen[0] == '\0') {
+        QuietStderr quiet;
+        result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    } else {
+        result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    if (result != 0) {
+        return "";
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr ? driver : "";
+}
+
+bool isDisplayDriver(const std::string& driver) {
+    return !driver.empty() && driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
 
 int DesktopRunner::run() {
     return options_.offscreen ? runOffscreen() : runWindow();
@@ -104,9 +135,19 @@ int DesktopRunner::runOffscreen() {
     if (!app_.launch()) {
         code = 1;
     } else {
-        const int frames = std::max(1, options_.frames);
-        for (int i = 0; i < frames && !director->isEnded(); ++i)
+        // Until the director ends: at most an hour of game time.
+        const int frames = options_.frames > 0 ? options_.frames : 60 * 60 * 60;
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const Uint64 begin = SDL_GetPerformanceCounter();
+        for (int i = 0; i < frames && !director->isEnded(); ++i) {
+            const Uint64 start = SDL_GetPerformanceCounter();
             director->step(1.0f / 60.0f);
+            const double spent = (SDL_GetPerformanceCounter() - start) / frequency;
+            if (options_.onFrame)
+                options_.onFrame(FrameTiming{(start - begin) / frequency, spent});
+            if (spent < options_.offscreenFrameSeconds)
+                SDL_Delay(static_cast<Uint32>((options_.offscreenFrameSeconds - spent) * 1000.0));
+        }
         if (!options_.screenshotPath.empty() && !renderer->saveFrame(options_.screenshotPath)) {
             std::fprintf(stderr, "cannot save %s: %s\n", options_.screenshotPath.c_str(),
                          SDL_GetError());
@@ -184,6 +225,12 @@ int DesktopRunner::runWindow() {
             return 1;
         }
     }
+    if (!options_.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     SDL_StopTextInput();  // only while an edit box is being edited
 
     DesktopInput input(design);
@@ -221,11 +268,20 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
     } else {
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
+        const Uint64 begin = last;
+        double deadline = last / frequency;
         int frame = 0;
         while (!input.isQuitRequested() && !director->isEnded()) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
             SDL_Event event;
-            while (SDL_PollEvent(&event))
+            while (SDL_PollEvent(&event)) {
+                if (isFullscreenToggle(event)) {
+                    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+                    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    continue;
+                }
                 input.handle(event);
+            }
             if (glRenderer != nullptr)
                 drawableSize();
             // In the background no frame runs; the window still needs its last picture.
@@ -255,9 +311,19 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
                 break;
             const double interval =
                 director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
-            double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < interval)
-                SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+            if (options_.onFrame)
+                options_.onFrame(
+                    FrameTiming{(frameStart - begin) / frequency,
+                                (SDL_GetPerformanceCounter() - frameStart) / frequency});
+            // Frames start on a fixed beat: the wait is counted to the next beat, not from the
+            // end of the work, so the millisecond sleeps do not add up. A frame late by more than
+            // a beat starts a new beat instead of rushing to catch up.
+            deadline += interval;
+            const double ahead = deadline - SDL_GetPerformanceCounter() / frequency;
+            if (ahead < -interval)
+                deadline = SDL_GetPerformanceCounter() / frequency;
+            else if (ahead > 0)
+                SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
         }
     }
     director->setRenderer(nullptr);

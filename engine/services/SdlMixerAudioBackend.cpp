@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/services/QuietStderr.h"
+
 namespace engine {
 
 namespace {
@@ -16,6 +18,37 @@ int toMixVolume(float volume) {
 }  // namespace
 
 SdlMixerAudioBackend::SdlMixerAudioBackend() : channelOwner_(kChannels, 0) {
+    // A driver named in SDL_AUDIODRIVER is the user's choice: open it as asked, messages and all.
+    const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+    const bool probe = chosen == nullptr || chosen[0] == '\0';
+    if (probe) {
+        QuietStderr quiet;
+        openDevice();
+    } else {
+        openDevice();
+    }
+    if (!open_ && probe && failure_.rfind("no OGG", 0) != 0) {
+        // No device opened: play into the dummy driver, so that the game runs the same (music
+        // position, effect ids), only silent.
+        const std::string why = failure_;
+        closeDevice();
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        openDevice();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (open_) {
+            silent_ = true;
+            failure_ = why;
+        }
+    }
+    if (open_) {
+        Mix_AllocateChannels(kChannels);
+        Mix_Volume(-1, toMixVolume(effectsVolume_));
+        Mix_VolumeMusic(toMixVolume(musicVolume_));
+    }
+}
+
+void SdlMixerAudioBackend::openDevice() {
+    failure_.clear();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure_ = std::string("SDL audio: ") + SDL_GetError();
         return;
@@ -27,13 +60,25 @@ SdlMixerAudioBackend::SdlMixerAudioBackend() : channelOwner_(kChannels, 0) {
         return;
     }
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        failure_ = std::string("Mix_OpenAudio: ") + Mix_GetError();
+        failure_ = std::string("no sound device: ") + Mix_GetError();
         return;
     }
     open_ = true;
-    Mix_AllocateChannels(kChannels);
-    Mix_Volume(-1, toMixVolume(effectsVolume_));
-    Mix_VolumeMusic(toMixVolume(musicVolume_));
+}
+
+void SdlMixerAudioBackend::closeDevice() {
+    if (open_) {
+        Mix_CloseAudio();
+        open_ = false;
+    }
+    if (mixFlags_ != 0) {
+        Mix_Quit();
+        mixFlags_ = 0;
+    }
+    if (initedAudio_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initedAudio_ = false;
+    }
 }
 
 SdlMixerAudioBackend::~SdlMixerAudioBackend() {

@@ -13,14 +13,18 @@ namespace engine {
 
 // Sounds through SDL_mixer: effects as chunks on mixing channels, the music as one stream. OGG
 // must be supported (Mix_Init's OGG bit). Without an audio device (or without OGG) the backend is
-// unavailable and every call is a quiet no-op; set SDL_AUDIODRIVER=dummy to play with no device.
+// unavailable and every call is a quiet no-op. When no device opens and SDL_AUDIODRIVER names no
+// driver, the probe's messages are kept off standard error and the backend plays into SDL's dummy
+// driver instead: available, silent (isSilent), with the reason in failure().
 class SdlMixerAudioBackend : public AudioBackend {
 public:
     SdlMixerAudioBackend();
     ~SdlMixerAudioBackend() override;
 
     bool isAvailable() const { return open_; }
-    // Why the backend is unavailable ("" when available).
+    // Playing into the dummy driver because no device opened.
+    bool isSilent() const { return silent_; }
+    // Why the backend is unavailable or silent ("" when it plays on a device).
     const std::string& failure() const { return failure_; }
     // The mixing channel count (effects that may sound together).
     static constexpr int kChannels = 32;
@@ -48,8 +52,11 @@ public:
 private:
     Mix_Chunk* chunkFor(const std::string& path);
     Mix_Music* musicFor(const std::string& path);
+    void openDevice();
+    void closeDevice();
 
     bool open_ = false;
+    bool silent_ = false;
     bool initedAudio_ = false;
     int mixFlags_ = 0;
     std::string failure_;

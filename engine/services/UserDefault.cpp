@@ -1,9 +1,9 @@
 #include "engine/services/UserDefault.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <sstream>
 #include <utility>
 
 #include <pugixml.hpp>
@@ -37,6 +37,42 @@ std::string formatNumber(T value) {
     char buf[64];
     auto result = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, result.ptr);
+}
+
+// An attribute value as pugixml escapes it: '&', '<' and '"' by name, control characters as
+// two-digit character references, every other byte as it is. Runs of plain bytes are copied whole.
+void appendAttributeText(std::string& out, const std::string& text) {
+    static const auto kEscaped = [] {
+        std::array<bool, 256> escaped{};
+        for (int c = 0; c < 32; ++c) {
+            escaped[size_t(c)] = true;
+        }
+        escaped['&'] = escaped['<'] = escaped['"'] = true;
+        return escaped;
+    }();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (true) {
+        const char* plain = p;
+        while (p != end && !kEscaped[static_cast<unsigned char>(*p)]) {
+            ++p;
+        }
+        out.append(plain, size_t(p - plain));
+        if (p == end) {
+            return;
+        }
+        const unsigned char c = static_cast<unsigned char>(*p++);
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else {
+            const char reference[] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+            out.append(reference, sizeof reference);
+        }
+    }
 }
 
 }  // namespace
@@ -91,7 +127,9 @@ std::string UserDefault::getStringForKey(const std::string& key,
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    values_[key] = formatNumber(value);
+    char buf[16];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    values_[key].assign(buf, result.ptr);
 }
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
@@ -104,7 +142,7 @@ void UserDefault::setDoubleForKey(const std::string& key, double value) {
 
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
     // XML text cannot carry NUL; keep what comes before it, as a C string would.
-    values_[key] = value.substr(0, value.find('\0'));
+    values_[key].assign(value, 0, value.find('\0'));
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
@@ -116,19 +154,31 @@ bool UserDefault::flush() {
 }
 
 std::string UserDefault::serialize(const std::map<std::string, std::string>& values) {
-    pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "utf-8";
-    pugi::xml_node root = doc.append_child(kRootName);
+    // Written directly rather than through a pugixml document: a save of a large record spent
+    // more time building the document than hashing. The bytes are pugixml's, indented by two
+    // spaces (the test compares the two writers on every byte value).
+    static const char kHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    std::string out;
+    size_t size = sizeof kHead + 32;
     for (const auto& [key, value] : values) {
-        pugi::xml_node entry = root.append_child(kEntryName);
-        entry.append_attribute("key") = key.c_str();
-        entry.append_attribute("value") = value.c_str();
+        size += key.size() + value.size() + 28;
     }
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return out.str();
+    out.reserve(size);
+    out += kHead;
+    if (values.empty()) {
+        out += "<userDefault />\n";
+        return out;
+    }
+    out += "<userDefault>\n";
+    for (const auto& [key, value] : values) {
+        out += "  <entry key=\"";
+        appendAttributeText(out, key);
+        out += "\" value=\"";
+        appendAttributeText(out, value);
+        out += "\" />\n";
+    }
+    out += "</userDefault>\n";
+    return out;
 }
 
 bool UserDefault::parse(const std::string& xml, std::map<std::string, std::string>& values) {

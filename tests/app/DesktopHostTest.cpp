@@ -259,12 +259,12 @@ TEST_F(AppDesktopHost, ShareQuitConnectionAndSettings) {
 
     int quits = 0;
     host.quit = [&] { ++quits; };
-    NativeShowQuitMessageBox();  // no question hook: quit
+    NativeShowQuitMessageBox();  // no way to ask: no quit
     host.askQuit = [] { return false; };
     NativeShowQuitMessageBox();
     host.askQuit = [] { return true; };
     NativeShowQuitMessageBox();
-    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(quits, 1);
 
     EXPECT_TRUE(NativeIsInternetConnection());
     host.setOnline(false);

@@ -42,6 +42,29 @@ TEST(NetCrc32, MatchesZlibWholeAndInPieces) {
     EXPECT_EQ(crc.Update(0x12345678u, nullptr, 0), 0x12345678u);
 }
 
+// Every length up to 300 (the folding path's 64-byte entry, its 16-byte tail and the table
+// path's 16/8/1-byte steps) at unaligned starts, continued from a running CRC, on both paths.
+TEST(NetCrc32, EveryLengthAndAlignmentOnBothPaths) {
+    Bytes data(300 + 16);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    }
+    const Crc32 crc;
+    for (bool clmul : {true, false}) {
+        const bool used = Crc32::SetCarrylessMultiply(clmul);
+        for (size_t offset = 0; offset < 16; offset += 3) {
+            for (size_t length = 0; length <= 300; ++length) {
+                const unsigned char* in = data.data() + offset;
+                const uLong seed = crc32(0L, data.data(), 5);
+                EXPECT_EQ(crc.Update(static_cast<uint32_t>(seed), in, length),
+                          static_cast<uint32_t>(crc32(seed, in, static_cast<uInt>(length))))
+                    << "length " << length << " offset " << offset << " clmul " << used;
+            }
+        }
+    }
+    Crc32::SetCarrylessMultiply(true);
+}
+
 TEST(NetScrambler, XorsWithTheKeyByteAndIsItsOwnInverse) {
     const CEncryptDataUtil s(CEncryptDataUtil::BuiltInTable());
     Bytes data = B("scallop!");

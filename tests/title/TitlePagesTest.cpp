@@ -313,12 +313,15 @@ TEST_F(TitleAchievement, WithoutGameCenterThereIsNoButtonAndTouchesChangeNothing
 
 using TitleLog = TitleTest;
 
-TEST_F(TitleLog, EmptyHistoryShowsOnlyTheHeading) {
+TEST_F(TitleLog, EmptyHistoryShowsTheHeadingAndANoRoundsLine) {
     MakeApp();
     TitleNodeLog* page = TitleNodeLog::create();
     EXPECT_EQ(page->GetRowCount(), 0);
     EXPECT_EQ(page->GetBatchNode()->getChildrenCount(), 1u);
-    EXPECT_TRUE(Labels(page).empty());
+    const auto labels = Labels(page);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0], page->GetNoGamesLabel());
+    EXPECT_NE(labels[0]->getString().find("No games with support yet."), std::string::npos);
 }
 
 TEST_F(TitleLog, NewestGameIsTheTopRowAndAtMostFourteenRows) {
@@ -332,6 +335,7 @@ TEST_F(TitleLog, NewestGameIsTheTopRowAndAtMostFourteenRows) {
     }
     TitleNodeLog* page = TitleNodeLog::create();
     ASSERT_EQ(page->GetRowCount(), TitleNodeLog::kMaxRows);
+    EXPECT_EQ(page->GetNoGamesLabel(), nullptr);
     const auto labels = Labels(page);
     ASSERT_EQ(labels.size(), 2u * TitleNodeLog::kMaxRows);
     // Row r: nickname at (86, 72 + 24 r), score at (222, 72 + 24 r).

@@ -285,7 +285,10 @@ def item_icon(kind, size=48):
             sh = scallop(1, int(22 * s))
             img.alpha_composite(sh, (int((13 + off) * s), int((13 - abs(off) * 0.3 + i) * s)))
         d = ImageDraw.Draw(img)
-        text(img, (size * 0.72, size * 0.74), "x5", int(13 * s), fill=WHITE, stroke=2)
+        # Top right: the HUD's count digit sits on the bottom right. Too small to read below
+        # 32 pixels (the status window's rows say it in words).
+        if size >= 32:
+            text(img, (size * 0.76, size * 0.2), "x5", int(13 * s), fill=WHITE, stroke=2)
     elif kind == 2:
         d.polygon([(24 * s, 8 * s), (30 * s, 8 * s), (27 * s, 40 * s)], fill=(200, 250, 255, 255))
         for i in range(4):

@@ -190,7 +190,8 @@ def rounded(w, h, r, fill, border=None, bw=2):
     return img
 
 
-def button(w, h, face, label=None, size=16, pressed=False, r=None, label_fill=WHITE, ja=None):
+def button(w, h, face, label=None, size=16, pressed=False, r=None, label_fill=WHITE, ja=None,
+           stroke_fill=None):
     """A chunky rounded button with a darker rim and a lighter top half."""
     r = min(h // 2, 10) if r is None else r
     img = blank(w, h)
@@ -207,7 +208,7 @@ def button(w, h, face, label=None, size=16, pressed=False, r=None, label_fill=WH
     d.rounded_rectangle((0, off, w - 1, h - 4 + off), r, outline=INK, width=2)
     if label:
         text(img, (w // 2, (h - 4) // 2 + off + 1), label, size, fill=label_fill, stroke=2,
-             stroke_fill=rim, ja=ja, max_width=w - 10)
+             stroke_fill=rim if stroke_fill is None else stroke_fill, ja=ja, max_width=w - 10)
     return img
 
 

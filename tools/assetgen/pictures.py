@@ -28,6 +28,38 @@ def splash():
     return img
 
 
+def status_footer():
+    """Sea floor under the experience screen's window: the lower third the backdrop leaves."""
+    w, h = 320, 130
+    img = vgradient(w, h, [(0.0, (0, 0, 0, 0)), (0.35, (12, 30, 70, 255)), (1.0, (20, 70, 120, 255))])
+    d = ImageDraw.Draw(img)
+    rng = np.random.RandomState(316)
+    # Sand dunes along the bottom.
+    for x0, top in ((-40, 104), (90, 112), (200, 100)):
+        d.ellipse((x0, top, x0 + 190, top + 80), fill=(200, 176, 120, 255), outline=(150, 120, 80, 255))
+    # Kelp swaying up from the sand.
+    for x, tall in ((18, 70), (40, 52), (262, 78), (290, 56), (150, 40)):
+        pts = [(x + 5 * math.sin(k / 3.0), 124 - k * tall / 12.0) for k in range(13)]
+        d.line(pts, fill=(40, 130, 80, 255), width=5)
+        d.line(pts, fill=(90, 190, 110, 255), width=2)
+    for i, x in enumerate((70, 120, 214, 236)):
+        shell = art.scallop(0, 20 if i % 2 else 16)
+        img.alpha_composite(shell, (x, 110 + (i % 2) * 4))
+    for _ in range(14):
+        bx, by = rng.randint(8, w - 8), rng.randint(40, 100)
+        r = rng.randint(2, 5)
+        d.ellipse((bx - r, by - r, bx + r, by + r), outline=(180, 230, 255, 200), width=1)
+    return img
+
+
+def window_icon():
+    """The desktop window's icon: a scallop on a sea-blue tile."""
+    img = rounded(64, 64, 14, (40, 120, 200, 255), INK, 2)
+    shell = art.scallop(0, 48)
+    img.alpha_composite(shell, (8, 8))
+    return img
+
+
 def loading():
     img = blank(40, 10)
     letters = {"L": ["#  ", "#  ", "#  ", "#  ", "###"], "O": ["###", "# #", "# #", "# #", "###"],
@@ -164,6 +196,10 @@ def message_items(cat):
     put("button_no", (500, 100, 96, 32), button(96, 32, GREY, "NO", 16), "right button 3 (type 3)")
     put("button_yes", (500, 136, 96, 32), button(96, 32, GREEN, "YES", 16), "left button 2 (type 3)")
     put("button_ok", (500, 172, 96, 32), button(96, 32, GREEN, "OK", 16), "centre button 6 (type 5)")
+    put("button_no_ja", (392, 100, 96, 32), button(96, 32, GREY, "いいえ", 15, ja=True),
+        "right button 3 of the quit question (Japanese)")
+    put("button_yes_ja", (392, 136, 96, 32), button(96, 32, GREEN, "はい", 15, ja=True),
+        "left button 2 of the quit question (Japanese)")
     return sheet
 
 
@@ -401,6 +437,9 @@ def build(cat, out):
         cat.picture(name, img.width, img.height, use, check)
 
     save("Default.png", splash(), "splash, centred on the launch screen", "opaque")
+    save("icon.png", window_icon(), "the desktop window's icon")
+    save("status_footer.png", status_footer(),
+         "sea floor below the experience screen's window (the lower third of the backdrop)")
     save("loading.png", loading(), "loading mark, drawn at scale 2 (80 x 20 points), nearest")
     for name, (img, use) in avatar_pictures().items():
         save(name, img, use)

@@ -252,11 +252,13 @@ def build(cat):
 
     # --- Status window ---
     put("status_panel", (0, 688, 256, 336), status_panel(), "status window panel")
-    raise_btn = button(120, 16, ORANGE, "+1  UP!", 11, r=6)
+    # 16 pixels high: one bold line of 13, in white with a dark rim to read on orange.
+    raise_btn = button(120, 16, ORANGE, "+1 UP!", 13, r=6, stroke_fill=INK)
     put("status_raise", (284, 332, 120, 16), raise_btn, "raise button of an allowance")
     put("status_raise_pressed", (284, 353, 120, 16),
-        button(120, 16, ORANGE, "+1  UP!", 11, pressed=True, r=6), "raise button while touched")
-    put("status_max", (284, 372, 120, 16), button(120, 16, GREY, "MAX", 11, r=6),
+        button(120, 16, ORANGE, "+1 UP!", 13, pressed=True, r=6, stroke_fill=INK),
+        "raise button while touched")
+    put("status_max", (284, 372, 120, 16), button(120, 16, GREY, "MAX", 13, r=6, stroke_fill=INK),
         "plate of an allowance at its cap")
 
     # --- Options and title buttons ---
@@ -285,7 +287,9 @@ def build(cat):
     d.ellipse((2, 4, 69, 21), outline=FOAM, width=2)
     d.ellipse((14, 8, 57, 17), outline=(200, 240, 255, 255), width=1)
     put("title_ripple", (280, 400, 72, 24), ripple, "ripples under the title otter")
-    put("title_strip", (376, 1008, 320, 16), title_strip(), "decorative strip above the buttons")
+    put("title_strip", (376, 1008, 320, 16), title_strip(False), "strip above the buttons (English)")
+    put("title_strip_ja", (356, 412, 320, 16), title_strip(True),
+        "strip above the buttons (Japanese)")
     put("title_start_en", (460, 684, 150, 76), start_bubble(False), "start bubble (English)")
     put("title_start_ja", (460, 844, 150, 76), start_bubble(True), "start bubble (Japanese)",
         "visible", "title_logo_en")
@@ -310,6 +314,9 @@ def build(cat):
     d.rounded_rectangle((2, 2, 253, 23), 8, fill=BLUE)
     d.rectangle((2, 16, 253, 23), fill=BLUE)
     d.rounded_rectangle((4, 4, 46, 44), 8, fill=(230, 220, 200, 255))
+    # The medal's well: a dim coin with a "?" until the medal, drawn over it, is earned.
+    d.ellipse((9, 8, 41, 40), fill=(205, 195, 175, 255), outline=(175, 165, 145, 255), width=2)
+    text(row, (25, 24), "?", 18, fill=(245, 240, 228, 255))
     put("achievement_row", (0, 96, 256, 48), row,
         "achievement row: white name on the blue band, black value on the cream band")
     for metal, x in (("gold", 0), ("silver", 48), ("bronze", 96)):
@@ -327,12 +334,16 @@ def status_panel():
     text(img, (90, 58), "EXP", 10, fill=BLUE, anchor="lm")
     d.rounded_rectangle((88, 64, 248, 80), 4, fill=(40, 50, 80, 255))
     d.rectangle((90, 66, 246, 78), fill=(70, 80, 110, 255))
-    icons = [art.scallop(0, 24)] + [art.item_icon(i, 24) for i in range(1, 5)]
+    icons = [art.scallop(0, 15)] + [art.item_icon(i, 24) for i in range(1, 5)]
     for i in range(5):
         y = 124 + 48 * i
         d.rounded_rectangle((6, y - 21, 249, y + 21), 8,
                             fill=(236, 244, 255, 255) if i % 2 == 0 else (250, 246, 232, 255))
-        img.alpha_composite(icons[i], (6, y - 12))
+        if i == 0:
+            # The scallop count's two digits start at x 20 of the row: a smaller icon before them.
+            img.alpha_composite(icons[i], (5, y - 8))
+        else:
+            img.alpha_composite(icons[i], (6, y - 12))
     return img
 
 
@@ -407,10 +418,16 @@ def start_bubble(ja):
     return img
 
 
-def title_strip():
+def title_strip(ja):
     img = blank(320, 16)
     d = ImageDraw.Draw(img)
     for x in range(0, 320, 16):
         d.arc((x, 2, x + 16, 18), 180, 360, fill=FOAM, width=2)
-    text(img, (160, 9), "◀  swipe for more  ▶", 10, fill=WHITE, stroke=2, stroke_fill=BLUE)
+    # A dark band under the words, so that they read on any sky or sea behind.
+    d.rounded_rectangle((70, 1, 250, 15), 7, fill=(20, 40, 90, 200))
+    words = "スワイプでほかのページ" if ja else "swipe for more"
+    text(img, (160, 8), words, 12, fill=WHITE, stroke=1, stroke_fill=INK, ja=ja, max_width=150)
+    d = ImageDraw.Draw(img)
+    d.polygon([(80, 8), (87, 3), (87, 13)], fill=WHITE)
+    d.polygon([(240, 8), (233, 3), (233, 13)], fill=WHITE)
     return img

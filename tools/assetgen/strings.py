@@ -116,6 +116,14 @@ TEXTS = [
      "You already have 7 friends,\\nthe most you can add.", "フレンドは7人まで\\n登録できます。"),
     ("initAvatarNickname", None, "nickname placeholder (20 pt, box 164 x 30)",
      "Nickname", "ニックネーム"),
+    ("logNoGames", None, "play log before any round with support (16 pt, box 280 x 48)",
+     "No games with support yet.\\nWho cheered you on shows here.",
+     "まだ応援の記録はありません。\\n応援してくれた人がここに出ます。"),
+    ("statusNoNickname", None, "status window's nickname before one exists (16 pt, box 192 x 18)",
+     "No nickname yet", "ニックネームなし"),
+    ("quitMessage", None, "the back key's quit question (16 pt, box 240 x 48)",
+     "Quit Scallop Toss?\\nA round in progress is lost.",
+     "ホタテトスを終了しますか？\\n途中のラウンドは失われます。"),
 ]
 
 
@@ -174,6 +182,9 @@ BOXES = {
     "avatarMessage7": (16, 280, 3, ("AB12CD34EF",)),
     "avatarMessage9": (16, 256, 3, ()),
     "initAvatarNickname": (20, 164, 1, ()),
+    "quitMessage": (16, 240, 2, ()),
+    "logNoGames": (16, 280, 2, ()),
+    "statusNoNickname": (16, 192, 1, ()),
     "ItemName0": (13, 120, 1, ()), "ItemName1": (13, 120, 1, ()), "ItemName2": (13, 120, 1, ()),
     "ItemName3": (13, 120, 1, ()), "ItemName4": (13, 120, 1, ()),
 }

@@ -486,6 +486,56 @@ TEST_F(EngineDirector, DrawsTheSceneAndTheFadeOverlayOnlyWithARenderer) {
     EXPECT_EQ(renderer.log[renderer.log.size() - 2], "rect 0 320 a0") << "overlay above all";
 }
 
+TEST_F(EngineDirector, ModalOverlayFreezesTheSceneAndTakesItsInput) {
+    CountingRenderer renderer;
+    Probe* game = Probe::create("game");
+    LayerColor* mover = LayerColor::create(Color4B(0, 0, 0, 255), 40, 10);
+    game->addChild(mover);
+    headless.run(sceneWith(game));
+    headless.director().setRenderer(&renderer);
+    mover->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    headless.step();
+    headless.touchBegin(1, 100, 100);  // a flick under way when the question opens
+
+    bool questionGone = false;
+    Probe* question = Probe::create("question", &questionGone);
+    question->addChild(LayerColor::create(Color4B(0, 0, 0, 127), 320, 480));
+    headless.director().openModal(sceneWith(question));
+    EXPECT_TRUE(logged("game.cancelled 1")) << "the scene's touch ends when the question opens";
+    const int updates = game->updates;
+    const float x = mover->getPositionX();
+    renderer.log.clear();
+    headless.stepFrames(10);
+    EXPECT_EQ(game->updates, updates) << "frozen: no updates";
+    EXPECT_EQ(mover->getPositionX(), x) << "frozen: no actions";
+    EXPECT_EQ(question->updates, 10);
+    EXPECT_EQ(renderer.log[renderer.log.size() - 2], "rect 0 320 a127") << "drawn above the scene";
+
+    headless.touchMove(1, 120, 100);
+    headless.touchEnd(1, 120, 100);
+    headless.tap(2, 10, 10);
+    headless.backKey();
+    EXPECT_FALSE(logged("game.ended 1")) << "the cancelled touch stays ended";
+    EXPECT_TRUE(logged("question.began 2"));
+    EXPECT_FALSE(logged("game.began 2"));
+    EXPECT_TRUE(logged("question.back"));
+    EXPECT_FALSE(logged("game.back"));
+
+    headless.touchBegin(3, 10, 10);
+    headless.director().closeModal();
+    headless.touchEnd(3, 10, 10);
+    headless.step();
+    EXPECT_TRUE(questionGone);
+    EXPECT_FALSE(logged("game.ended 3")) << "a touch on the question ends with it";
+    EXPECT_EQ(game->updates, updates + 1);
+    EXPECT_GT(mover->getPositionX(), x) << "thawed";
+    headless.tap(4, 10, 10);
+    headless.backKey();
+    EXPECT_TRUE(logged("game.began 4"));
+    EXPECT_TRUE(logged("game.back"));
+    headless.director().setRenderer(nullptr);
+}
+
 TEST_F(EngineDirector, NotificationsReachObserversByName) {
     NotificationCenter& center = NotificationCenter::getInstance();
     int a = 0, b = 0;

@@ -81,6 +81,31 @@ TEST_F(EngineServicesAudio, SdlMixerLoadsAndPlaysOgg) {
     }
 }
 
+// With no driver named the backend always ends up playing: on a device, or silently into the
+// dummy driver when none opens. A driver named by the user is taken as it is, failure and all.
+TEST_F(EngineServicesAudio, NoDeviceFallsBackToASilentDummyUnlessADriverIsNamed) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = saved != nullptr ? saved : "";
+    unsetenv("SDL_AUDIODRIVER");
+    {
+        SdlMixerAudioBackend probed;
+        EXPECT_TRUE(probed.isAvailable()) << probed.failure();
+        EXPECT_EQ(probed.isSilent(), !probed.failure().empty());
+    }
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        SdlMixerAudioBackend named;
+        EXPECT_FALSE(named.isAvailable());
+        EXPECT_FALSE(named.isSilent());
+        EXPECT_FALSE(named.failure().empty());
+    }
+    if (saved != nullptr) {
+        setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
 TEST_F(EngineServicesAudio, RecordingBackendRecordsResolvedCallsAndKeepsState) {
     RecordingAudioBackend* rec = AudioEngine::getInstance()->useRecordingBackend();
     AudioEngine& audio = *AudioEngine::getInstance();

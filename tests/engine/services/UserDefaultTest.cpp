@@ -5,11 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include <pugixml.hpp>
 
 #include "engine/services/FileUtils.h"
 #include "tests/support/TempFolder.h"
@@ -18,6 +24,61 @@ namespace {
 
 using engine::FileUtils;
 using engine::UserDefault;
+
+// The file text as a pugixml document saves it, which the store's own writer must match.
+std::string PugixmlText(const std::map<std::string, std::string>& values) {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = doc.append_child("userDefault");
+    for (const auto& [key, value] : values) {
+        pugi::xml_node entry = root.append_child("entry");
+        entry.append_attribute("key") = key.c_str();
+        entry.append_attribute("value") = value.c_str();
+    }
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
+
+// Equal texts, or the first place where they part (the whole texts are too long to print).
+::testing::AssertionResult SameText(const std::string& ours, const std::string& reference) {
+    const size_t at =
+        std::mismatch(ours.begin(), ours.end(), reference.begin(), reference.end()).first -
+        ours.begin();
+    if (at == ours.size() && at == reference.size()) {
+        return ::testing::AssertionSuccess();
+    }
+    const size_t from = at < 40 ? 0 : at - 40;
+    return ::testing::AssertionFailure()
+           << "texts part at byte " << at << ": ours \"" << ours.substr(from, 80)
+           << "\", pugixml's \"" << reference.substr(from, 80) << '"';
+}
+
+TEST(EngineServicesUserDefaultText, SameBytesAsPugixmlForEveryByteValue) {
+    std::map<std::string, std::string> values;
+    EXPECT_TRUE(SameText(UserDefault::serialize(values), PugixmlText(values)));
+    for (int c = 1; c < 256; ++c) {
+        const std::string text = "a" + std::string(1, char(c)) + std::string(2, char(c)) + "z";
+        values["k" + text] = text;
+        values[std::string(1, char(c))] = std::string(1, char(c));
+    }
+    values["empty"] = "";
+    std::mt19937 rng(17);
+    for (int i = 0; i < 200; ++i) {
+        std::string text(rng() % 40, '\0');
+        for (char& b : text) {
+            b = char(1 + rng() % 255);
+        }
+        values["r" + std::to_string(i)] = text;
+    }
+    const std::string ours = UserDefault::serialize(values);
+    EXPECT_TRUE(SameText(ours, PugixmlText(values)));
+    std::map<std::string, std::string> back;
+    ASSERT_TRUE(UserDefault::parse(ours, back));
+    EXPECT_EQ(back, values);
+}
 
 class EngineServicesUserDefault : public ::testing::Test {
 protected:

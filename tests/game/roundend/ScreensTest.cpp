@@ -105,6 +105,8 @@ TEST_F(RoundEndScreens, ResultPanelExperienceBarLevelUpChoiceAndBonus) {
     director_.step();
     Save("status_window_done");
     EXPECT_EQ(record().gameStatusInfo.itemBomb, 2);
+    // Below the window the lower third is the sea floor, not the bare black backdrop.
+    EXPECT_GT(Brightness(At(160, 470)), 60);
 
     director_.tap(1, 160, 240);
     director_.stepFor(3.0f);

@@ -79,6 +79,19 @@ protected:
     StatusWindow* window_ = nullptr;
 };
 
+TEST_F(RoundEndStatusWindow, ANicknameOrAGreyNoteWhileThereIsNone) {
+    host_.strings["statusNoNickname"] = "No nickname yet";
+    record().avatarInfo.nickName = "";
+    engine::Label* label = Open()->GetNickNameLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "No nickname yet");
+    EXPECT_NE(label->getColor(), engine::Color3B::Black);
+    record().avatarInfo.nickName = "Kelp";
+    window_->UpdateAvatarInfo();
+    EXPECT_EQ(label->getString(), "Kelp");
+    EXPECT_EQ(label->getColor(), engine::Color3B::Black);
+}
+
 TEST_F(RoundEndStatusWindow, NextExpFollowsTheTable) {
     const struct {
         int level;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+class GameMainLayer;
+class TitleLayer;
+
+// Plays one session of the game as a new player would, by touches at screen points: the title,
+// the first-run nickname prompt (typing a nickname, so that the server gets an account), the start,
+// the support screen, a round of real flicks at the otters, the result, the experience window
+// (taking a raise when a level is gained), the bonus after the first round, back to the title and
+// once round its ring of pages with the right arrow. A screenshot of each screen is saved into a
+// folder. It runs from its own per-frame update on the engine's scheduler and ends the director
+// when the session is over.
+//
+// States, one method each: waiting for a screen, acting on it, then the next.
+class Autopilot : public engine::Ref {
+public:
+    struct Options {
+        std::string shotsDir;  // screenshots "<n>-<screen>.png"; none when empty
+        // Saves the frame just drawn as PNG (the runner's renderer); null: no screenshots.
+        std::function<bool(const std::string& path)> saveFrame;
+        // Told of each step in plain words ("title", "round: 12 flicks, score 3400", ...).
+        std::function<void(const std::string& line)> report;
+        std::string nickname = "Otter";  // typed into the first-run prompt (8 characters at most)
+        float screenLimit = 60.0f;       // game seconds a screen may take before the session fails
+        bool endDirector = true;         // end the director when done (the runner); tests keep it
+    };
+
+    enum State : int {
+        StateWaitTitle = 0,
+        StateTapStart = 1,
+        StateNickname = 12,
+        StateWaitPlay = 2,
+        StatePlay = 3,
+        StateFlick = 4,
+        StateResult = 5,
+        StateExperience = 6,
+        StateBonus = 7,
+        StateWaitTitleAgain = 8,
+        StateTour = 9,
+        StateDone = 10,
+        StateFailed = 11,
+    };
+
+    // Autoreleased; scheduled on the director at once.
+    static Autopilot* create(const Options& options);
+    ~Autopilot() override;
+
+    void update(float dt);
+
+    State GetState() const { return state; }
+    bool IsOver() const { return state == StateDone || state == StateFailed; }
+    bool Succeeded() const { return state == StateDone; }
+    const std::string& GetFailure() const { return failure; }
+    int GetFlicks() const { return flicks; }
+    int GetScore() const { return score; }
+    // Support entries the round started with.
+    int GetSupporters() const { return supporters; }
+    const std::vector<std::string>& GetShots() const { return shots; }
+
+private:
+    explicit Autopilot(const Options& options);
+
+    void tickStateWaitTitle(float dt);
+    void tickStateTapStart(float dt);
+    void tickStateNickname(float dt);
+    void tickStateWaitPlay(float dt);
+    void tickStatePlay(float dt);
+    void tickStateFlick(float dt);
+    void tickStateResult(float dt);
+    void tickStateExperience(float dt);
+    void tickStateBonus(float dt);
+    void tickStateWaitTitleAgain(float dt);
+    void tickStateTour(float dt);
+
+    void Enter(State next);
+    void Fail(const std::string& why);
+    void Finish();
+    void Shot(const std::string& name);
+    void Report(const std::string& line);
+    void Tap(const engine::Vec2& screenPoint);
+    // The screen point to pull the scallop back to so that it flies at an otter (or straight up).
+    engine::Vec2 AimPoint() const;
+    static TitleLayer* RunningTitle();
+    static GameMainLayer* RunningPlay();
+
+    Options options;
+    State state = StateWaitTitle;
+    float stateTime = 0.0f;  // game seconds in the current state
+    int flickStep = 0;
+    int nicknameStep = 0;
+    engine::Vec2 flickEnd;
+    int flicks = 0;
+    int score = 0;
+    int supporters = 0;
+    int shotNumber = 0;
+    int pagesSeen = 0;
+    const void* titlePage = nullptr;  // the page the tour started from (compared, never used)
+    bool supportShot = false;
+    float countUpTime = 0.0f;
+    bool playShot = false;
+    bool levelUpShot = false;
+    std::string failure;
+    std::vector<std::string> shots;
+};

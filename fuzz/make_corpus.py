@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the save-data, formatter, string-table and server fuzzers
+(fuzz/<area>/corpus/<target>/). The net fuzzers have their own script in fuzz/net."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def s(text):
+    return (text.encode() if isinstance(text, str) else text) + b"\0"
+
+
+def i(v):
+    return struct.pack(">i", v)
+
+
+def be(v):
+    return struct.pack(">i", v)
+
+
+def hdr(c, t):
+    return struct.pack(">II", c, t)
+
+
+ACC_A, ACC_B, FID_A, FID_G = b"\x01A", b"\x01B", b"\x01F", b"\x01G"
+
+SEEDS = {
+    ("savedata", "store_xml"): {
+        "saved_record": open(os.path.join(ROOT, "tests/savedata/data/saved_record.xml"), "rb").read(),
+        "escapes": b'<?xml version="1.0" encoding="utf-8"?>\n<userDefault>\n'
+                   b'  <entry key="a&amp;b" value="&lt;&quot;&#10;&#13;&#09;x" />\n'
+                   b'  <entry key="e" value="" />\n</userDefault>\n',
+        "empty": b'<?xml version="1.0"?><userDefault />',
+        "raw_whitespace": b'<userDefault><entry key="k" value="a\r\n\tb  c"/></userDefault>',
+    },
+    ("savedata", "stored_forms"): {
+        "save_table": b"\x00\x00" + b"0123456789abcdefABCDEF" * 23 + b"0123456789",
+        "net_table": b"\x01\x00" + b"F0" * 256,
+        "text": b"\x02\x5a" + b"1B3f00AA",
+        "text_bad_pair": b"\x02\x01" + b"1G",
+        "bytes": b"\x03\x40\x04" + b"00112233",
+        "round_trip": b"\x04\x77" + be(-1) + be(256) + "\u307b".encode(),
+    },
+    ("savedata", "record_lists"): {
+        # key index, then ops: op, name index (+ list index), value
+        "lists": bytes([17, 0, 15, 0]) + be(3) + bytes([1, 18, 0, 5]) + b"helpr" +
+                 bytes([0, 15, 1]) + be(9) + bytes([0, 26, 0]) + be(1) + bytes([1, 29, 0, 2]) + b"me",
+        "hand_edit": bytes([3, 0, 30, 0]) + be(5) + bytes([2, 30, 0, 4]) + b"ZZZZ" + bytes([0, 30, 1]) + be(6),
+        "other_key": bytes([9, 0, 4]) + be(12) + bytes([4, 0, 10]) + bytes([0, 5]) + be(77),
+        "erase": bytes([1, 1, 14, 0, 3]) + b"F00" + bytes([3, 14, 0]) + bytes([1, 14, 1, 3]) + b"F01",
+    },
+    ("shell", "format_text"): {
+        "tweet": b"My score is %d! %s\0#123456\0https://example.com/app",
+        "percent": b"100%% sure %q %\0a\0b",
+        "missing": b"%s and %s and %d\0only",
+        "extra": b"no placeholders\0x\0#1",
+    },
+    ("app", "string_table"): {
+        "en": open(os.path.join(ROOT, "assets/strings/en.txt"), "rb").read()[:3000],
+        "escapes": b"\xef\xbb\xbf# comment\r\nk1\ta\\nb\\tc\\\\d\\x\r\n\tno key\nnotab\nk1\tlater\n",
+    },
+    ("server", "server_requests"): {
+        "make_account": hdr(1, 4) + i(1),
+        "check": hdr(1, 6) + s(FID_A),
+        "app_icon": hdr(1, 8) + i(0) + i(3) + i(1),
+        "set_avatar": hdr(2, 1) + s(ACC_A) + s("Nick") + i(12),
+        "req_info": hdr(2, 2) + s(FID_A) + s(FID_G) + s("NOPE2345") + b"\0",
+        "set_item": hdr(2, 4) + s(ACC_B) + i(2),
+        "send_score": hdr(3, 1) + s(ACC_A) + i(5000),
+        "ranking": hdr(3, 2) + s(ACC_B),
+        "ranking_unknown": hdr(3, 2) + s("0123456789abcdef0123456789abcdef"),
+        "support": hdr(4, 1) + s(ACC_A) + s(FID_G) + b"\0",
+        "answer_as_request": hdr(1, 5) + s(ACC_A) + s(FID_A),
+    },
+    ("server", "http_lookup"): {
+        "file": b"a.plist",
+        "nested": b"sub/b.png",
+        "dotdot": b"../secret.txt",
+        "links": b"outside_link",
+        "inside_link": b"inside_link",
+        "sibling": b"sibling_link/c.txt",
+        "absolute": b"/etc/passwd",
+        "deep": b"sub/../sub/./b.png",
+    },
+}
+
+for (area, target), files in SEEDS.items():
+    d = os.path.join(HERE, area, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)

@@ -1,0 +1,129 @@
+#include "shell/QuitQuestion.h"
+
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Sprite.h"
+#include "shell/AppBase.h"
+#include "shell/MessageBoxView.h"
+
+namespace {
+
+// Frames of "message_box_view_item.png" with the Japanese yes and no.
+const engine::Rect kYesJapanese(392, 136, 96, 32);
+const engine::Rect kNoJapanese(392, 100, 96, 32);
+
+}  // namespace
+
+bool QuitQuestion::Open(std::function<void()> quit) {
+    engine::Director* director = engine::Director::getInstance();
+    if (IsOpen()) {
+        return true;
+    }
+    if (director->getRunningScene() == nullptr) {
+        return false;
+    }
+    engine::RefPtr<QuitQuestion> question(new QuitQuestion());
+    question->autorelease();
+    if (!question->Build(std::move(quit))) {
+        return false;
+    }
+    engine::Scene* overlay = engine::Scene::create();
+    overlay->addChild(question.get());
+    director->openModal(overlay);
+    return true;
+}
+
+QuitQuestion* QuitQuestion::GetOpen() {
+    engine::Scene* modal = engine::Director::getInstance()->getModal();
+    if (modal == nullptr) {
+        return nullptr;
+    }
+    for (engine::Node* child : modal->getChildren()) {
+        if (auto* question = dynamic_cast<QuitQuestion*>(child)) {
+            return question;
+        }
+    }
+    return nullptr;
+}
+
+bool QuitQuestion::IsOpen() {
+    return GetOpen() != nullptr;
+}
+
+bool QuitQuestion::Build(std::function<void()> quit) {
+    if (!init()) {
+        return false;
+    }
+    quit_ = std::move(quit);
+    MessageBoxView* box = MessageBoxView::create(this);
+    if (box == nullptr) {
+        return false;
+    }
+    std::string message = "Quit the game?";
+    AppBase* app = AppBase::GetInstance();
+    if (app != nullptr) {
+        app->GetString("quitMessage", message);
+    }
+    box->SetMessage(message);
+    box->SetType(MessageBoxView::TypeLeftRight);
+    box->Show();
+    if (app != nullptr && app->IsLangJapanese()) {
+        if (engine::Sprite* yes = box->GetButton(MessageBoxView::ButtonLeft)) {
+            yes->setTextureRect(kYesJapanese);
+        }
+        if (engine::Sprite* no = box->GetButton(MessageBoxView::ButtonRight)) {
+            no->setTextureRect(kNoJapanese);
+        }
+    }
+    addChild(box);
+    box_ = box;
+    setTouchEnabled(true);
+    setKeypadEnabled(true);
+    return true;
+}
+
+void QuitQuestion::onTouchesBegan(const engine::TouchSet& touches) {
+    if (!closing_ && !touches.empty()) {
+        box_->TouchesBegan(touches.front());
+    }
+}
+
+void QuitQuestion::onTouchesEnded(const engine::TouchSet& touches) {
+    if (!closing_ && !touches.empty()) {
+        engine::RefPtr<QuitQuestion> keep(this);
+        box_->TouchesEnded(touches.front());
+    }
+}
+
+void QuitQuestion::onBackKey() {
+    Close();
+}
+
+void QuitQuestion::OnClickButton(MessageBoxView*, int button) {
+    if (button == MessageBoxView::ButtonLeft) {
+        closing_ = true;
+        if (quit_) {
+            quit_();
+        } else {
+            engine::Director::getInstance()->end();
+        }
+    } else if (button == MessageBoxView::ButtonRight) {
+        Close();
+    }
+}
+
+void QuitQuestion::Close() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    engine::RefPtr<QuitQuestion> self(this);
+    engine::Director::getInstance()->getScheduler()->performInEngineThread([self] {
+        engine::Director* director = engine::Director::getInstance();
+        if (GetOpen() == self.get()) {
+            director->closeModal();
+        }
+    });
+}

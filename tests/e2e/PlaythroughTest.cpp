@@ -1,0 +1,416 @@
+// The whole game as a player gets it, on the headless director with the off-screen renderer: a
+// first launch whose autopilot session plays a round against a game server, the title pages, the
+// options and how-to screens, a second launch that keeps everything, and an offline launch. Run
+// against the reference server and against the independent Python server. Screens are saved into
+// $ST_SCREENSHOT_DIR when set.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/Autopilot.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/platform/EditBox.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/RecordingAudioBackend.h"
+#include "engine/services/UserDefault.h"
+#include "game/HowtoLayer.h"
+#include "game/OptionLayer.h"
+#include "net/CEncryptDataUtil.h"
+#include "net/SocketManager.h"
+#include "promo/AdLayer.h"
+#include "promo/TitleNodeApps.h"
+#include "savedata/CSettings.h"
+#include "server/AccountStore.h"
+#include "shell/AppLog.h"
+#include "tests/e2e/IndependentServer.h"
+#include "tests/server/ServerTestUtil.h"
+#include "tests/support/FontsAtExit.h"
+#include "tests/support/GameAppHarness.h"
+#include "tests/support/ReferenceServer.h"
+#include "tests/support/StaticHttpServer.h"
+#include "title/AvatarRankingInfo.h"
+#include "title/TitleLayer.h"
+#include "title/TitleNodeAvatar.h"
+#include "title/TitleNodeAvatarFriendID.h"
+#include "title/TitleNodeAvatarIdle.h"
+#include "title/TitleNodeAvatarMessage.h"
+#include "title/TitleNodeAvatarRanking.h"
+#include "title/TitleNodeCollectionBase.h"
+#include "title/TitleNodeLog.h"
+#include "title/TitleNodeRanking.h"
+#include "title/TitleNodeTitle.h"
+#include "title/TitleScrollLayer.h"
+
+namespace {
+
+[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
+
+enum class ServerKind { Reference, Independent };
+
+// The game server a playthrough talks to, and what it knows of a player.
+class ServerUnderTest {
+public:
+    explicit ServerUnderTest(ServerKind kind) : kind_(kind) {
+        if (kind == ServerKind::Reference) {
+            reference_ = std::make_unique<ReferenceServer>();
+        } else {
+            independent_ = std::make_unique<IndependentServer>();
+        }
+    }
+    bool Started() const { return reference_ ? reference_->Started() : independent_->Started(); }
+    void Configure(RecordingHost& host) const {
+        host.settings["GameServerHost"] = "127.0.0.1";
+        host.settings["GameServerPort"] =
+            std::to_string(reference_ ? reference_->Port() : independent_->Port());
+        if (independent_) {
+            host.settings["NetScrambleTable"] = independent_->TableHex();
+            // The test's own connections (the second player) scramble with the same table.
+            CEncryptDataUtil::SetProcessTableHex(independent_->TableHex());
+        }
+    }
+    int Port() const { return reference_ ? reference_->Port() : independent_->Port(); }
+    // The best score the server holds for the friend ID.
+    std::optional<int> BestScore(const std::string& friendID) const {
+        if (reference_) {
+            AccountStore store;
+            if (!store.Open(reference_->DatabasePath(), 1, nullptr)) {
+                return std::nullopt;
+            }
+            const auto profile = store.FindByFriendID(friendID);
+            return profile ? profile->bestScore : std::nullopt;
+        }
+        // {"accountID": ..., "friendID": "ID", "nickName": ..., "avatarType": n, "score": n, ...}
+        const std::string state = independent_->State();
+        const size_t at = state.find("\"friendID\": \"" + friendID + "\"");
+        const size_t score = state.find("\"score\": ", at);
+        if (at == std::string::npos || score == std::string::npos) {
+            return std::nullopt;
+        }
+        return std::atoi(state.c_str() + score + 9);
+    }
+
+private:
+    ServerKind kind_;
+    std::unique_ptr<ReferenceServer> reference_;
+    std::unique_ptr<IndependentServer> independent_;
+};
+
+class E2ePlaythrough : public ::testing::TestWithParam<ServerKind>,
+                       protected testing_support::GameAppHarness {
+protected:
+    E2ePlaythrough() : server_(GetParam()) {
+        SetAppLogSink([](const std::string&) {});
+        testing_support::LoadEnglishStrings(host_, true);
+        server_.Configure(host_);
+        // The ad settings, app lists and icons over HTTP, as the game's download hosts serve them.
+        files_.serveFolder("/tallgrass/ad_info/", testing_support::AssetsDir() + "/server/ad_info");
+        files_.serveFolder("/tallgrass/app_info/",
+                           testing_support::AssetsDir() + "/server/app_info");
+        const std::string files = "127.0.0.1:" + std::to_string(files_.port());
+        host_.settings["AdInfoHost"] = files;
+        host_.settings["AppInfoHost"] = files;
+        host_.cachesPath = folders_.cache();
+        UseOffscreenRenderer();
+        if (const char* dir = std::getenv("ST_SCREENSHOT_DIR")) {
+            shotsDir_ = std::string(dir) + "/playthrough-" +
+                        (GetParam() == ServerKind::Reference ? "reference" : "independent");
+            std::filesystem::create_directories(shotsDir_);
+        }
+    }
+    ~E2ePlaythrough() override {
+        engine::HttpClient::destroyInstance();
+        SetAppLogSink(nullptr);
+        CEncryptDataUtil::SetProcessTable(CEncryptDataUtil::BuiltInTable());
+    }
+
+    // A launch of the game as the platform makes it: the application object, its launch handler
+    // and the launch scene. A second call is the player starting the game again.
+    void Launch(bool online) {
+        if (app_) {
+            engine::Director::reset();
+            engine::Director::getInstance()->setRenderer(renderer_.get());
+            app_.reset();
+            engine::UserDefault::destroyInstance();
+            engine::TextureCache::destroyInstance();
+        }
+        host_.online = online;
+        app_ = std::make_unique<GameApp>();
+        app_->SetRandomSeed(7);
+        ASSERT_TRUE(app_->launch());
+    }
+    CSettings& Record() { return *app_->GetSetting(); }
+
+    // Frames of 1/60 s until pred() holds; while a request is out the network gets a millisecond
+    // of real time a frame, and the whole wait at most 30 s of it.
+    bool StepUntil(const std::function<bool()>& pred) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                return false;
+            }
+            director_.step();
+            SocketManager* sockets = app_ ? app_->GetSocketManager() : nullptr;
+            if (waitForDownloads_ || (sockets != nullptr && !sockets->IsStateIdle())) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    void Settle(float seconds = 1.0f) { director_.stepFor(seconds); }
+
+    // One autopilot session from the launch scene back to the title.
+    engine::RefPtr<Autopilot> Session(const std::string& name) {
+        Autopilot::Options options;
+        options.endDirector = false;
+        if (!shotsDir_.empty()) {
+            options.shotsDir = shotsDir_ + "/" + name;
+            std::filesystem::create_directories(options.shotsDir);
+        }
+        engine::SdlRenderer* renderer = renderer_.get();
+        options.saveFrame = [renderer](const std::string& path) {
+            return renderer->saveFrame(path);
+        };
+        engine::RefPtr<Autopilot> pilot(Autopilot::create(options));
+        EXPECT_TRUE(StepUntil([&] { return pilot->IsOver(); }));
+        EXPECT_TRUE(pilot->Succeeded()) << pilot->GetFailure();
+        return pilot;
+    }
+    void Shot(const std::string& name) {
+        director_.step();
+        if (!shotsDir_.empty()) {
+            renderer_->saveFrame(shotsDir_ + "/" + name + ".png");
+        }
+    }
+
+    TitleLayer* Title() const {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene ? dynamic_cast<TitleLayer*>(scene->getChildByTag(TitleLayer::kTag)) : nullptr;
+    }
+    template <class T>
+    static T* Find(engine::Node* node) {
+        if (auto* found = dynamic_cast<T*>(node)) {
+            return found;
+        }
+        for (engine::Node* child : node->getChildren()) {
+            if (T* found = Find<T>(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    static engine::Vec2 ScreenPoint(const engine::Node* node) {
+        return engine::Director::getInstance()->convertToUI(
+            node->getParent()->convertToWorldSpace(node->getPosition()));
+    }
+
+    // Screen points of the avatar screens (their window's top-left corner is (0, 56)).
+    static engine::Vec2 AvatarPoint(float x, float y) { return engine::Vec2(x, 56 + y); }
+    void TapAt(const engine::Vec2& p) {
+        director_.tap(1, p.x, p.y);
+        director_.step();
+    }
+
+    // On the avatar page, as a player: the friend-ID screen, the friend's ID typed, the message
+    // closed; the friend ranking with both players; the friend's row deleted.
+    void AddAndDeleteFriend(TitleNodeAvatarIdle* idle, const std::string& prefix) {
+        ASSERT_NE(idle, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return app_->GetSocketManager()->IsStateIdle(); }));
+        TapAt(AvatarPoint(160, 216));  // add a friend ID
+        auto* screen = dynamic_cast<TitleNodeAvatarFriendID*>(idle->GetSubScreen());
+        ASSERT_NE(screen, nullptr);
+        engine::EditBox* box = engine::EditBox::editing();
+        ASSERT_NE(box, nullptr) << "the friend ID field takes the typing";
+        box->insertText(friend_.friendID);
+        box->pressReturn();
+        ASSERT_TRUE(StepUntil([&] { return screen->GetMessage() != nullptr; }));
+        EXPECT_EQ(screen->GetMessage()->GetText(), "Otto is now your friend!");
+        Shot(prefix + "-friend-added");
+        TapAt(engine::Vec2(160, 240));  // the message closes the screen
+        Settle(0.3f);
+        EXPECT_EQ(idle->GetSubScreen(), nullptr);
+        EXPECT_EQ(Record().avatarInfo.rankingFriendIDs, std::vector<std::string>{friend_.friendID});
+
+        TapAt(AvatarPoint(160, 152));  // the friend ranking
+        auto* ranking = dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen());
+        ASSERT_NE(ranking, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return ranking->GetRowSprite(1) != nullptr; }));
+        ASSERT_EQ(ranking->GetRows().size(), 2u);
+        Shot(prefix + "-friend-ranking");
+        const int friendRow = ranking->GetRows()[0]->nickName == "Otto" ? 0 : 1;
+        TapAt(AvatarPoint(160, 64 + 32.0f * friendRow));  // the friend's row: delete?
+        ASSERT_NE(ranking->GetSubScreen(), nullptr);
+        Shot(prefix + "-friend-delete");
+        TapAt(AvatarPoint(160, 216));  // done
+        EXPECT_EQ(ranking->GetRows().size(), 1u);
+        EXPECT_TRUE(Record().avatarInfo.rankingFriendIDs.empty());
+        TapAt(AvatarPoint(296, 24));  // OK closes the friend ranking
+        Settle(0.3f);
+        EXPECT_EQ(idle->GetSubScreen(), nullptr);
+        friendDone_ = true;
+    }
+
+    // Round the ring of title pages with the right arrow, back to the title page; checks the play
+    // log on the way. Returns the pages seen.
+    int TourTitlePages(const std::string& prefix) {
+        TitleScrollLayer* scroller = Title()->GetScrollLayer();
+        TitleNodeBase* titlePage = scroller->GetCurrentPage();
+        int pages = 0;
+        appsPageSeen_ = false;
+        do {
+            director_.tap(1, 304, 240);
+            Settle();
+            ++pages;
+            Shot(prefix + "-page-" + std::to_string(pages));
+            TitleNodeBase* leaf = scroller->GetCurrentPage();
+            // Collections (the pages, the achievements) hold the page on screen.
+            while (auto* collection = dynamic_cast<TitleNodeCollectionBase*>(leaf)) {
+                leaf = collection->GetCurrentSubPage();
+            }
+            if (auto* log = dynamic_cast<TitleNodeLog*>(leaf)) {
+                logPageSeen_ = true;
+                EXPECT_EQ(log->GetRowCount(),
+                          std::min<int>(Record().historyInfo.size(), TitleNodeLog::kMaxRows));
+            }
+            if (auto* ranking = dynamic_cast<TitleNodeRanking*>(leaf)) {
+                rankingPageSeen_ = true;
+                EXPECT_TRUE(StepUntil([&] { return ranking->GetOwnLine() != nullptr; }))
+                    << "the ranking shows the player's own row";
+                Shot(prefix + "-ranking");
+            }
+            if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(leaf)) {
+                if (!friend_.friendID.empty()) {
+                    AddAndDeleteFriend(avatar->GetIdleScreen(), prefix);
+                }
+            }
+            if (auto* apps = dynamic_cast<TitleNodeApps*>(leaf)) {
+                appsPageSeen_ = true;
+                waitForDownloads_ = true;
+                EXPECT_TRUE(StepUntil([&] { return apps->GetSlotIcon(0) != nullptr; }))
+                    << "the apps page shows the downloaded icons";
+                waitForDownloads_ = false;
+                Shot(prefix + "-apps");
+            }
+        } while (scroller->GetCurrentPage() != titlePage && pages < 20);
+        return pages;
+    }
+
+    ServerUnderTest server_;
+    testing_support::StaticHttpServer files_;
+    std::string shotsDir_;
+    bool waitForDownloads_ = false;  // HTTP transfers under way: give them real time
+    bool appsPageSeen_ = false;
+    bool logPageSeen_ = false;
+    bool rankingPageSeen_ = false;
+    bool friendDone_ = false;
+    Player friend_;  // the second player, made by the test on the server
+};
+
+TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
+    ASSERT_TRUE(server_.Started());
+
+    // A second player, on the server before the first launch.
+    friend_ = MakeAccount(server_.Port());
+    ASSERT_FALSE(friend_.friendID.empty());
+    SetAvatar(server_.Port(), friend_, "Otto", 5);
+    SendScore(server_.Port(), friend_, 900);
+    CPacketAvatarSetSupportItem lend;  // the friend lends a laser to players who start a round
+    lend.Create(friend_.accountID.c_str(), 2);
+    ASSERT_TRUE(Tell(server_.Port(), lend));
+
+    // First launch: a whole session against the server.
+    Launch(true);
+    engine::RefPtr<Autopilot> first = Session("first-launch");
+    const std::vector<std::string> expected = {"nickname-prompt", "nickname", "title",
+                                               "support",         "play",     "result",
+                                               "experience",      "bonus",    "title-again"};
+    if (!shotsDir_.empty()) {
+        ASSERT_GT(first->GetShots().size(), expected.size()) << "and the title pages after";
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NE(first->GetShots()[i].find(expected[i]), std::string::npos) << i;
+        }
+    }
+    EXPECT_GE(first->GetSupporters(), 1) << "support at the round's start, from the server";
+    EXPECT_GT(first->GetFlicks(), 0);
+    EXPECT_GT(first->GetScore(), 0) << "real flicks hit otters";
+    EXPECT_EQ(Record().playCount, 1);
+    EXPECT_EQ(Record().highScore, first->GetScore());
+    // The first-run prompt made the account; the round's score reached the server.
+    EXPECT_EQ(Record().avatarInfo.nickName, "Otter");
+    ASSERT_FALSE(Record().avatarInfo.accountID.empty());
+    ASSERT_TRUE(StepUntil([&] {
+        return server_.BestScore(Record().avatarInfo.friendID) == first->GetScore();
+    })) << "the score reaches the server";
+
+    // The title pages, then options (sound off) and how-to, from the title page.
+    ASSERT_NE(Title(), nullptr);
+    EXPECT_GE(TourTitlePages("first"), 2);
+    EXPECT_TRUE(logPageSeen_);
+    EXPECT_TRUE(rankingPageSeen_);
+    EXPECT_TRUE(friendDone_);
+    EXPECT_TRUE(appsPageSeen_);
+    // The ad strip: the in-house banner over its background on the pages that show ads.
+    AdLayer* strip = Find<AdLayer>(engine::Director::getInstance()->getRunningScene());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->GetBanners().empty());
+    auto* titlePage = dynamic_cast<TitleNodeTitle*>(Title()->GetScrollLayer()->GetCurrentPage());
+    ASSERT_NE(titlePage, nullptr);
+    const engine::Vec2 options = ScreenPoint(titlePage->GetOptionsButton());
+    director_.tap(1, options.x, options.y);
+    Settle();
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(Find<OptionLayer>(running), nullptr);
+    director_.tap(1, 232, 124);  // sound
+    Shot("options");
+    EXPECT_FALSE(Record().settingSound);
+    director_.tap(1, 16, 16);  // the close corner
+    Settle();
+    ASSERT_NE(Title(), nullptr);
+    const engine::Vec2 howto = ScreenPoint(titlePage->GetHowtoButton());
+    director_.tap(1, howto.x, howto.y);
+    Settle();
+    ASSERT_NE(Find<HowtoLayer>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    Shot("howto");
+    director_.tap(1, 16, 16);
+    Settle();
+    ASSERT_NE(Title(), nullptr);
+
+    // Second launch: everything kept; a second round adds to it (no bonus at two rounds).
+    Launch(true);
+    EXPECT_EQ(Record().playCount, 1);
+    EXPECT_EQ(Record().highScore, first->GetScore());
+    EXPECT_FALSE(Record().settingSound) << "options are kept";
+    const size_t effects = host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect");
+    engine::RefPtr<Autopilot> second = Session("second-launch");
+    EXPECT_EQ(host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect"), effects)
+        << "sound off: a whole round without one effect";
+    EXPECT_EQ(Record().playCount, 2);
+    EXPECT_EQ(Record().highScore, std::max(first->GetScore(), second->GetScore()));
+
+    // Offline, sound back on: the game plays all the same, with its effects.
+    Record().settingSound = true;
+    Record().Save();
+    Launch(false);
+    EXPECT_TRUE(Record().settingSound);
+    engine::RefPtr<Autopilot> offline = Session("offline");
+    EXPECT_GT(host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect"), effects);
+    EXPECT_EQ(Record().playCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, E2ePlaythrough,
+                         ::testing::Values(ServerKind::Reference, ServerKind::Independent),
+                         [](const auto& info) {
+                             return info.param == ServerKind::Reference ? "ReferenceServer"
+                                                                        : "IndependentServer";
+                         });
+
+}  // namespace
