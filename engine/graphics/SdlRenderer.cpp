@@ -430,7 +430,7 @@ void SdlRenderer::flushFills() const {
     SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before every recorded quad
     // A few small quads are not worth waking the workers for. Otherwise several bands a thread,
     // taken as threads come free, so a thread the system holds back does not hold the frame.
-    constexpr int64_t kWorthSharing = 64 * 64 * 4;
+    constexpr int64_t kWorthSharing = 256 * 256;
     constexpr int kBandsPerThread = 4;
     constexpr int kLeastRows = 8;
     const int rows = recordedBottom_ - recordedTop_;

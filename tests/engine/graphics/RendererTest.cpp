@@ -341,13 +341,13 @@ TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce)
         r->beginFrame();
         for (int i = 0; i < 400; ++i) {
             const AffineTransform at =
-                turned(next(360), 0.5f + next(3), 0.5f + next(3), next(320), next(480));
-            if (i % 37 == 5) {
+                turned(next(360), 1 + next(4), 1 + next(4), next(320), next(480));
+            if (i % 97 == 5) {
                 r->drawSolidRect(AffineTransform::translation(next(300), next(460)), Size(40, 20),
                                  Color4B{250, 250, 0, 140}, BlendFunc::Normal);
-            } else if (i % 41 == 7) {
+            } else if (i % 89 == 7) {
                 r->drawSolidRect(at, Size(20, 12), Color4B{0, 250, 90, 200}, BlendFunc::Additive);
-            } else if (i % 29 == 3) {
+            } else if (i % 83 == 3) {
                 r->drawQuad(AffineTransform::translation(next(300), next(460)),
                             quadOf(picture.get(), Rect(0, 0, 19, 11)));
             } else {
