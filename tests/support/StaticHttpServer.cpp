@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -59,6 +62,9 @@ StaticHttpServer::StaticHttpServer() : server_(std::make_unique<httplib::Server>
             return;
         }
         auto it = bodies_.find(req.path);
+        if (it == bodies_.end() && ServeFromFolder(req.path, res)) {
+            return;
+        }
         if (it == bodies_.end()) {
             res.status = 404;
             res.set_content("not found", "text/plain");
@@ -102,7 +108,31 @@ void StaticHttpServer::serve(const std::string& path, const std::string& body,
 }
 
 bool StaticHttpServer::serveFolder(const std::string& mount, const std::string& dir) {
-    return server_->set_mount_point(mount, dir);
+    if (!std::filesystem::is_directory(dir)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    folders_[mount] = dir;
+    return true;
+}
+
+// Called with mutex_ held. Served by our own handler rather than httplib's mount points, which
+// must not change while the server runs.
+bool StaticHttpServer::ServeFromFolder(const std::string& path, httplib::Response& res) const {
+    for (const auto& [mount, dir] : folders_) {
+        if (path.compare(0, mount.size(), mount) != 0 || path.find("..") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(dir + "/" + path.substr(mount.size()), std::ios::binary);
+        if (!in) {
+            return false;
+        }
+        std::ostringstream body;
+        body << in.rdbuf();
+        res.set_content(body.str(), "application/octet-stream");
+        return true;
+    }
+    return false;
 }
 
 void StaticHttpServer::serveCut(const std::string& path, const std::string& body,

@@ -11,6 +11,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace testing_support {
@@ -45,6 +46,8 @@ public:
     int hits(const std::string& path) const;
 
 private:
+    bool ServeFromFolder(const std::string& path, httplib::Response& res) const;
+
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
@@ -56,6 +59,7 @@ private:
     std::map<std::string, std::string> redirects_;
     std::map<std::string, std::pair<std::string, size_t>> cuts_;  // path -> body, bytes sent
     std::map<std::string, int> hits_;
+    std::map<std::string, std::string> folders_;  // URL prefix -> folder
 };
 
 }  // namespace testing_support
