@@ -417,6 +417,7 @@ void Autopilot::Finish() {
 }
 
 void Autopilot::Shot(const std::string& name) {
+    screens.push_back(name);
     if (options.shotsDir.empty() || !options.saveFrame) {
         return;
     }

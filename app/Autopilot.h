@@ -63,6 +63,9 @@ public:
     // Support entries the round started with.
     int GetSupporters() const { return supporters; }
     const std::vector<std::string>& GetShots() const { return shots; }
+    // Every screen the session passed, in order, with or without screenshots ("title", "play",
+    // "level-up", "experience", "bonus", ...).
+    const std::vector<std::string>& GetScreens() const { return screens; }
 
 private:
     explicit Autopilot(const Options& options);
@@ -108,4 +111,5 @@ private:
     bool levelUpShot = false;
     std::string failure;
     std::vector<std::string> shots;
+    std::vector<std::string> screens;
 };

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "engine/services/UserDefault.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
+#include "game/StatusWindow.h"
 #include "net/CEncryptDataUtil.h"
 #include "net/SocketManager.h"
 #include "promo/AdLayer.h"
@@ -333,11 +336,15 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     const std::vector<std::string> expected = {"nickname-prompt", "nickname", "title",
                                                "support",         "play",     "result",
                                                "experience",      "bonus",    "title-again"};
+    const std::vector<std::string>& screens = first->GetScreens();
+    ASSERT_GT(screens.size(), expected.size()) << "and the title pages after";
+    std::vector<std::string> passed;  // a level-up comes between result and experience
+    std::copy_if(screens.begin(), screens.begin() + expected.size() + 1, std::back_inserter(passed),
+                 [](const std::string& s) { return s != "level-up"; });
+    passed.resize(expected.size());
+    EXPECT_EQ(passed, expected);
     if (!shotsDir_.empty()) {
-        ASSERT_GT(first->GetShots().size(), expected.size()) << "and the title pages after";
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NE(first->GetShots()[i].find(expected[i]), std::string::npos) << i;
-        }
+        EXPECT_EQ(first->GetShots().size(), screens.size());
     }
     EXPECT_GE(first->GetSupporters(), 1) << "support at the round's start, from the server";
     EXPECT_GT(first->GetFlicks(), 0);
@@ -384,8 +391,14 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     Settle();
     ASSERT_NE(Title(), nullptr);
 
-    // Second launch: everything kept; a second round adds to it (no bonus at two rounds).
+    // Second launch: everything kept; a second round adds to it (no bonus at two rounds). The
+    // player is one point short of the next level, so the round's experience brings its choice
+    // whatever the first round scored.
+    const int level = Record().gameStatusInfo.level;
+    Record().gameStatusInfo.exp = StatusWindow::GetNextExp(level) - 1;
+    Record().Save();
     Launch(true);
+    EXPECT_EQ(Record().gameStatusInfo.exp, StatusWindow::GetNextExp(level) - 1);
     EXPECT_EQ(Record().playCount, 1);
     EXPECT_EQ(Record().highScore, first->GetScore());
     EXPECT_FALSE(Record().settingSound) << "options are kept";
@@ -395,6 +408,17 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
         << "sound off: a whole round without one effect";
     EXPECT_EQ(Record().playCount, 2);
     EXPECT_EQ(Record().highScore, std::max(first->GetScore(), second->GetScore()));
+    // The level-up choice came, and each level raised one allowance.
+    const std::vector<std::string>& again = second->GetScreens();
+    EXPECT_NE(std::find(again.begin(), again.end(), "level-up"), again.end());
+    const GameStatusInfo& status = Record().gameStatusInfo;
+    const GameStatusInfo fresh;
+    EXPECT_GT(status.level, level);
+    EXPECT_EQ(status.scallopCount + status.itemMachineGun + status.itemLaser + status.itemBomb +
+                  status.itemSniper,
+              fresh.scallopCount + fresh.itemMachineGun + fresh.itemLaser + fresh.itemBomb +
+                  fresh.itemSniper + status.level)
+        << "one raise per level";
 
     // Offline, sound back on: the game plays all the same, with its effects.
     Record().settingSound = true;
