@@ -17,18 +17,21 @@ LaunchLayer* LaunchLayer::create() {
 
 void LaunchLayer::tickStateCacheFile(float dt) {
     LaunchLayerBase::tickStateCacheFile(dt);
+    CacheFiles(app_);
+}
 
+void LaunchLayer::CacheFiles(AppBase* app) {
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     cache->addImage("sea_otter.png");
     cache->addImage("sea_otter2.png");
-    if (app_ == nullptr) {
+    if (app == nullptr) {
         return;
     }
     for (int i = 0; i <= 17; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "se%02d", i);
-        app_->PreloadEffect(name);
+        app->PreloadEffect(name);
     }
-    app_->PreloadEffect("se50");
-    app_->PreloadBackgroundMusic("bgm1");
+    app->PreloadEffect("se50");
+    app->PreloadBackgroundMusic("bgm1");
 }
