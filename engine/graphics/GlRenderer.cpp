@@ -145,6 +145,7 @@ void GlRenderer::setOutputSize(int widthPixels, int heightPixels) {
 void GlRenderer::contextLost() {
     // The names died with the context: forget them, never delete them.
     alive_ = false;
+    warmedUp_ = false;
     names_.clear();
     programs_[0] = programs_[1] = 0;
     vertexBuffer_ = indexBuffer_ = 0;
@@ -317,6 +318,42 @@ void GlRenderer::beginFrame() {
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    if (!warmedUp_)
+        warmUp();
+}
+
+void GlRenderer::warmUp() {
+    warmedUp_ = true;
+    // Alpha 0 leaves every pixel as it is under both blends; a few pixels in a corner suffice.
+    const float x = -1 + 8.0f / static_cast<float>(std::max(1, outputWidth_));
+    const float y = -1 + 8.0f / static_cast<float>(std::max(1, outputHeight_));
+    const Vertex quad[4] = {{-1, y, 0, 0, 0, 0, 0, 0},
+                            {x, y, 1, 0, 0, 0, 0, 0},
+                            {x, -1, 1, 1, 0, 0, 0, 0},
+                            {-1, -1, 0, 1, 0, 0, 0, 0}};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint32_t clear = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const FrameStats stats = stats_;
+    for (const BlendFunc blend : {BlendFunc::Normal, BlendFunc::Additive}) {
+        queue(Kind::Solid, 0, blend, quad);
+        flush();
+        for (const GLint filter : {GL_LINEAR, GL_NEAREST}) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            boundTexture_ = static_cast<int>(texture);
+            queue(Kind::Textured, texture, blend, quad);
+            flush();
+        }
+    }
+    glDeleteTextures(1, &texture);
+    boundTexture_ = -1;
+    stats_ = stats;  // not part of the frame
 }
 
 void GlRenderer::endFrame() {

@@ -82,6 +82,10 @@ private:
     GlRenderer(int widthPixels, int heightPixels, Size design);
     void releaseTexture(const Texture2D& texture, const TextureSlot& slot) override;
     bool buildObjects();
+    // Draws invisible quads in every program, blend and filter the game uses, once per context:
+    // drivers that compile a shader variant on first use (Mesa's llvmpipe: 25-50 ms) then do it
+    // before the first frame rather than at a round's first explosion.
+    void warmUp();
     // The texture's name on this context, uploaded when missing or stale; 0 on failure.
     unsigned textureName(const Texture2D& texture);
     void queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]);
@@ -97,6 +101,7 @@ private:
     bool inOverlay_ = false;
 
     bool alive_ = false;
+    bool warmedUp_ = false;
     uint64_t generation_ = 1;
     unsigned programs_[2] = {0, 0};  // by Kind
     int samplerLocation_ = -1;

@@ -170,6 +170,49 @@ void SdlRenderer::beginFrame() {
     }
     SDL_RenderSetClipRect(renderer_, &clip);
     clip_ = {clip.x, clip.y, clip.w, clip.h};
+    if (!warmedUp_)
+        warmUp();
+}
+
+void SdlRenderer::warmUp() {
+    warmedUp_ = true;
+    SDL_RendererInfo info;
+    if (target_ != nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+        SDL_strcmp(info.name, "software") == 0)
+        return;
+    // A clear texel made the way every picture's texture is, drawn with alpha 0 in a corner:
+    // no pixel changes under either blend.
+    SDL_Surface* clear = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (clear == nullptr)
+        return;
+    SDL_FillRect(clear, nullptr, 0);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, clear);
+    SDL_FreeSurface(clear);
+    if (texture == nullptr)
+        return;
+    const SDL_FRect corner{static_cast<float>(clip_.x), static_cast<float>(clip_.y), 4, 4};
+    SDL_Vertex v[4];
+    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = {corner.x + 4 * uv[i].x, corner.y + 4 * uv[i].y};
+        v[i].color = {255, 255, 255, 0};
+        v[i].tex_coord = uv[i];
+    }
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    for (const SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRectF(renderer_, &corner);
+        SDL_SetTextureBlendMode(texture, mode);
+        for (const SDL_ScaleMode scale : {SDL_ScaleModeLinear, SDL_ScaleModeNearest}) {
+            SDL_SetTextureScaleMode(texture, scale);
+            SDL_RenderCopyF(renderer_, texture, nullptr, &corner);
+            SDL_RenderGeometry(renderer_, texture, v, 4, indices, 6);
+        }
+    }
+    SDL_RenderFlush(renderer_);
+    SDL_DestroyTexture(texture);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
 }
 
 void SdlRenderer::endFrame() {

@@ -118,6 +118,10 @@ private:
         int clipX0, clipY0, clipX1, clipY1;
     };
     void fillBand(int top, int bottom) const;
+    // On a GPU-backed SDL renderer, draws invisible copies, triangles and fills in both blends
+    // and both filters once: drivers that compile a shader variant on first use (Mesa's
+    // llvmpipe: 25-50 ms) do it before the first frame rather than mid-round.
+    void warmUp();
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // off-screen only
@@ -134,6 +138,7 @@ private:
     FrameStats stats_;
     bool inOverlay_ = false;
     bool directFills_ = true;
+    bool warmedUp_ = false;
     int fillThreads_ = 1;
     mutable std::vector<RecordedFill> recorded_;
     mutable int64_t recordedArea_ = 0;  // the recorded quads' bounding pixels, summed
