@@ -1,8 +1,8 @@
 // The whole game as a player gets it, on the headless director with the off-screen renderer: a
 // first launch whose autopilot session plays a round against a game server, the title pages, the
 // options and how-to screens, a second launch that keeps everything, and an offline launch. Run
-// against the reference server and against the independent Python server. Screens are saved into
-// $ST_SCREENSHOT_DIR when set.
+// against the server's code in this process, the scallop-server program, and the independent
+// Python server. Screens are saved into $ST_SCREENSHOT_DIR when set.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,7 @@
 #include "tests/support/FontsAtExit.h"
 #include "tests/support/GameAppHarness.h"
 #include "tests/support/ReferenceServer.h"
+#include "tests/support/ServerProgram.h"
 #include "tests/support/StaticHttpServer.h"
 #include "title/AvatarRankingInfo.h"
 #include "title/TitleLayer.h"
@@ -58,35 +59,46 @@ namespace {
 
 [[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
 
-enum class ServerKind { Reference, Independent };
+enum class ServerKind { Reference, Program, Independent };
 
-// The game server a playthrough talks to, and what it knows of a player.
+// The game server a playthrough talks to, and what it knows of a player: the server's code in
+// this process, the scallop-server program the test starts, or the test suite's own Python server.
 class ServerUnderTest {
 public:
-    explicit ServerUnderTest(ServerKind kind) : kind_(kind) {
+    explicit ServerUnderTest(ServerKind kind) {
         if (kind == ServerKind::Reference) {
             reference_ = std::make_unique<ReferenceServer>();
+        } else if (kind == ServerKind::Program) {
+            program_ = std::make_unique<ServerProgram>(SCALLOP_SERVER_PATH,
+                                                       std::vector<std::string>{"--threads", "2"});
         } else {
             independent_ = std::make_unique<IndependentServer>();
         }
     }
-    bool Started() const { return reference_ ? reference_->Started() : independent_->Started(); }
+    bool Started() const {
+        return reference_ ? reference_->Started()
+               : program_ ? program_->Started()
+                          : independent_->Started();
+    }
+    int Port() const {
+        return reference_ ? reference_->Port() : program_ ? program_->Port() : independent_->Port();
+    }
     void Configure(RecordingHost& host) const {
         host.settings["GameServerHost"] = "127.0.0.1";
-        host.settings["GameServerPort"] =
-            std::to_string(reference_ ? reference_->Port() : independent_->Port());
+        host.settings["GameServerPort"] = std::to_string(Port());
         if (independent_) {
             host.settings["NetScrambleTable"] = independent_->TableHex();
             // The test's own connections (the second player) scramble with the same table.
             CEncryptDataUtil::SetProcessTableHex(independent_->TableHex());
         }
     }
-    int Port() const { return reference_ ? reference_->Port() : independent_->Port(); }
     // The best score the server holds for the friend ID.
     std::optional<int> BestScore(const std::string& friendID) const {
-        if (reference_) {
+        if (!independent_) {
             AccountStore store;
-            if (!store.Open(reference_->DatabasePath(), 1, nullptr)) {
+            const std::string& db =
+                reference_ ? reference_->DatabasePath() : program_->DatabasePath();
+            if (!store.Open(db, 1, nullptr)) {
                 return std::nullopt;
             }
             const auto profile = store.FindByFriendID(friendID);
@@ -103,8 +115,8 @@ public:
     }
 
 private:
-    ServerKind kind_;
     std::unique_ptr<ReferenceServer> reference_;
+    std::unique_ptr<ServerProgram> program_;
     std::unique_ptr<IndependentServer> independent_;
 };
 
@@ -431,9 +443,11 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, E2ePlaythrough,
-                         ::testing::Values(ServerKind::Reference, ServerKind::Independent),
+                         ::testing::Values(ServerKind::Reference, ServerKind::Program,
+                                           ServerKind::Independent),
                          [](const auto& info) {
                              return info.param == ServerKind::Reference ? "ReferenceServer"
+                                    : info.param == ServerKind::Program ? "ServerProgram"
                                                                         : "IndependentServer";
                          });
 

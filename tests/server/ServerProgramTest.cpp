@@ -1,11 +1,7 @@
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,37 +9,9 @@
 
 #include "server/AccountStore.h"
 #include "tests/server/ServerTestUtil.h"
-
-extern char** environ;
+#include "tests/support/ServerProgram.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Runs the program with args; returns its pid and a stream of its standard output.
-pid_t Spawn(const std::vector<std::string>& args, FILE** out) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    *out = fdopen(pipeFds[0], "r");
-    return pid;
-}
 
 std::string ReadAll(FILE* f) {
     std::string s;
@@ -56,7 +24,7 @@ std::string ReadAll(FILE* f) {
 
 TEST(ServerProgram, HelpListsEveryFlag) {
     FILE* out = nullptr;
-    const pid_t pid = Spawn({SCALLOP_SERVER_PATH, "--help"}, &out);
+    const pid_t pid = SpawnProgram({SCALLOP_SERVER_PATH, "--help"}, &out);
     ASSERT_GT(pid, 0);
     const std::string help = ReadAll(out);
     fclose(out);
@@ -71,41 +39,11 @@ TEST(ServerProgram, HelpListsEveryFlag) {
 
 // The program itself: starts on free ports, answers a request, ends cleanly on SIGTERM.
 TEST(ServerProgram, ServesAndStopsOnTerm) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("st-server-prog-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    FILE* out = nullptr;
-    const pid_t pid = Spawn({SCALLOP_SERVER_PATH, "--port", "0", "--http-port", "-1", "--db",
-                             (folder / "db.sqlite3").string(), "--threads", "2"},
-                            &out);
-    ASSERT_GT(pid, 0);
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof(line), out), nullptr);
-    std::smatch m;
-    const std::string text(line);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("127\\.0\\.0\\.1:([0-9]+)"))) << text;
-    const int port = std::stoi(m[1]);
-    const Player p = MakeAccount(port);
+    ServerProgram server(SCALLOP_SERVER_PATH, {"--threads", "2"});
+    ASSERT_TRUE(server.Started());
+    const Player p = MakeAccount(server.Port());
     EXPECT_EQ(p.accountID.size(), 32u);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(out);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    fs::remove_all(folder);
-}
-
-// Starts the program with args on free ports; its game port, or 0.
-int StartServer(std::vector<std::string> args, pid_t* pid, FILE** out) {
-    args.insert(args.begin(), {SCALLOP_SERVER_PATH, "--port", "0", "--http-port", "-1"});
-    *pid = Spawn(args, out);
-    char line[256] = {};
-    if (*pid <= 0 || fgets(line, sizeof(line), *out) == nullptr) {
-        return 0;
-    }
-    std::smatch m;
-    const std::string text(line);
-    return std::regex_search(text, m, std::regex("127\\.0\\.0\\.1:([0-9]+)")) ? std::stoi(m[1]) : 0;
+    EXPECT_TRUE(server.Stop());
 }
 
 // Two server processes on one PostgreSQL database serve one set of 64 clients, each request to
@@ -117,12 +55,12 @@ TEST(ServerProgram, TwoServersShareOnePostgresDatabase) {
     ReferenceServer holder(o);  // only for its database
     ST_SKIP_OR_ASSERT_STARTED(holder);
     const std::string url = holder.DatabasePath();
-    pid_t pids[2] = {-1, -1};
-    FILE* outs[2] = {nullptr, nullptr};
+    ServerProgram servers[2] = {{SCALLOP_SERVER_PATH, {"--db", url, "--threads", "4"}},
+                                {SCALLOP_SERVER_PATH, {"--db", url, "--threads", "4"}}};
     int ports[2] = {};
     for (int i = 0; i < 2; ++i) {
-        ports[i] = StartServer({"--db", url, "--threads", "4"}, &pids[i], &outs[i]);
-        ASSERT_GT(ports[i], 0);
+        ASSERT_TRUE(servers[i].Started());
+        ports[i] = servers[i].Port();
     }
     constexpr int kClients = 64, kScores = 4;
     struct Client {
@@ -152,12 +90,8 @@ TEST(ServerProgram, TwoServersShareOnePostgresDatabase) {
     for (std::thread& t : threads) {
         t.join();
     }
-    for (int i = 0; i < 2; ++i) {
-        kill(pids[i], SIGTERM);
-        int status = 0;
-        waitpid(pids[i], &status, 0);
-        fclose(outs[i]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (ServerProgram& server : servers) {
+        EXPECT_TRUE(server.Stop());
     }
     AccountStore store;
     ASSERT_TRUE(store.Open(url, 1, nullptr));
@@ -192,7 +126,8 @@ TEST(ServerProgram, TwoServersShareOnePostgresDatabase) {
 
 TEST(ServerProgram, RefusesABadScrambleTable) {
     FILE* out = nullptr;
-    const pid_t pid = Spawn({SCALLOP_SERVER_PATH, "--scramble-table", "abc", "--port", "0"}, &out);
+    const pid_t pid =
+        SpawnProgram({SCALLOP_SERVER_PATH, "--scramble-table", "abc", "--port", "0"}, &out);
     ASSERT_GT(pid, 0);
     ReadAll(out);
     fclose(out);
