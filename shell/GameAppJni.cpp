@@ -1,11 +1,15 @@
 #include "shell/GameAppJni.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/platform/PlatformEntry.h"
+#include "engine/services/FileUtils.h"
+#include "shell/AppLog.h"
 #include "shell/GameApp.h"
 #include "shell/HostTextInput.h"
+#include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
 
 namespace {
@@ -14,7 +18,31 @@ std::unique_ptr<GameApp>& App() {
     static std::unique_ptr<GameApp> app;
     return app;
 }
+
+// The host's folder for a settings key, or "" to keep the fallback. A relative answer is refused:
+// it would depend on the working folder, which on a device is not the app's.
+std::string HostFolder(const char* key) {
+    const std::string dir = NativeGetSetting(key);
+    if (!dir.empty() && !engine::FileUtils::isAbsolutePath(dir)) {
+        AppLog(std::string(key) + " \"" + dir + "\" from the host is not absolute: ignored");
+        return "";
+    }
+    return dir;
+}
 }  // namespace
+
+void UseHostFolders() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (const std::string assets = HostFolder(setting::kResourcePath); !assets.empty()) {
+        files->addSearchPath(assets);
+    }
+    if (std::string writable = HostFolder(setting::kWritablePath); !writable.empty()) {
+        if (writable.back() != '/') {
+            writable += '/';
+        }
+        files->setWritablePath(writable);
+    }
+}
 
 void InstallGameAppJniHooks() {
     namespace platform = engine::platform;
@@ -22,6 +50,7 @@ void InstallGameAppJniHooks() {
     hooks.rendererStart = [](int width, int height) {
         platform::rendererStarted(width, height, [] {
             if (!App()) {
+                UseHostFolders();  // the app reads its record from the writable path
                 App() = std::make_unique<GameApp>();
             }
         });

@@ -7,6 +7,11 @@
 // exit request ends the director. Called once from JNI_OnLoad.
 void InstallGameAppJniHooks();
 
+// Before the first GameApp: the host's "ResourcePath" becomes a search path and its "WritablePath"
+// the writable path. A missing or empty answer keeps the fallback; a relative one is refused with
+// a log line.
+void UseHostFolders();
+
 // The GameApp the renderer start made (null before the first call).
 class GameApp;
 GameApp* JniGameApp();

@@ -107,6 +107,10 @@ inline constexpr const char* kAppInfoHost = "AppInfoHost";
 // table when the text is empty or not exactly 512 hex digits.
 inline constexpr const char* kNetScrambleTable = "NetScrambleTable";
 inline constexpr const char* kSaveScrambleTable = "SaveScrambleTable";
+// The host's folders, absolute, no default: where it put the game's assets (a search path) and
+// its private files folder (the writable path, where the save goes). Only the JNI library asks.
+inline constexpr const char* kResourcePath = "ResourcePath";
+inline constexpr const char* kWritablePath = "WritablePath";
 }  // namespace setting
 
 // The host's answer for key, or the key's default ("" for keys without one).

@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +13,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <GLES2/gl2.h>
 
+#include "engine/core/Ref.h"
 #include "engine/graphics/HeadlessGlContext.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/services/FileUtils.h"
 #include "shell/JniHost.h"
 #include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
@@ -134,6 +139,47 @@ protected:
         jclass cls = hostClass("ActivityBase");
         env_->SetStaticBooleanField(cls, env_->GetStaticFieldID(cls, "online", "Z"), online);
         env_->DeleteLocalRef(cls);
+    }
+
+    // What the test activity answers for "ResourcePath" and "WritablePath" (null: no answer).
+    void setHostFolders(const char* resources, const char* writable) {
+        jclass cls = hostClass("ActivityBase");
+        for (auto [field, value] :
+             {std::pair{"resourcePath", resources}, {"writablePath", writable}}) {
+            jstring text = value != nullptr ? env_->NewStringUTF(value) : nullptr;
+            env_->SetStaticObjectField(
+                cls, env_->GetStaticFieldID(cls, field, "Ljava/lang/String;"), text);
+            if (text != nullptr) {
+                env_->DeleteLocalRef(text);
+            }
+        }
+        env_->DeleteLocalRef(cls);
+    }
+
+    // Loads the built libscalloptoss.so as the host does (System.load), its natives bound by their
+    // exported names.
+    void loadLibrary() {
+        for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
+            jclass cls = hostClass(name);
+            env_->UnregisterNatives(cls);  // forget bindings an earlier test made
+            env_->DeleteLocalRef(cls);
+        }
+        jclass driver = hostClass("NativeDriver");
+        jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
+        jstring path = env_->NewStringUTF(ST_JNI_LIBRARY);
+        env_->CallStaticVoidMethod(driver, load, path);
+        ASSERT_FALSE(env_->ExceptionCheck());
+        env_->DeleteLocalRef(path);
+        env_->DeleteLocalRef(driver);
+    }
+
+    // NativeDriver.startRenderer: the host's GL thread starting its surface, then frames.
+    void startRenderer(int width, int height, int frames) {
+        jclass driver = hostClass("NativeDriver");
+        jmethodID start = env_->GetStaticMethodID(driver, "startRenderer", "(III)V");
+        env_->CallStaticVoidMethod(driver, start, width, height, frames);
+        ASSERT_FALSE(env_->ExceptionCheck());
+        env_->DeleteLocalRef(driver);
     }
 
     // NativeDriver.callAll(): every native method called once from Java.
@@ -520,22 +566,12 @@ TEST_F(ShellJni, LoadedLibraryDrawsTheLaunchScreenIntoTheHostsGlContext) {
         GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
     }
     g_libraryStarted = true;
-    for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
-        jclass cls = hostClass(name);
-        env_->UnregisterNatives(cls);
-        env_->DeleteLocalRef(cls);
-    }
     char dataHome[] = "/tmp/st-jni-gl-XXXXXX";
     ASSERT_NE(mkdtemp(dataHome), nullptr);
     setenv("XDG_DATA_HOME", dataHome, 1);
     ScopedHost none(nullptr);
-    jclass driver = hostClass("NativeDriver");
-    jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
-    jstring path = env_->NewStringUTF(ST_JNI_LIBRARY);
-    env_->CallStaticVoidMethod(driver, load, path);
-    ASSERT_FALSE(env_->ExceptionCheck());
-    env_->DeleteLocalRef(path);
-    jmethodID start = env_->GetStaticMethodID(driver, "startRenderer", "(III)V");
+    setHostFolders(nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
 
     for (int surface = 0; surface < 2; ++surface) {
         SCOPED_TRACE(surface == 0 ? "first surface" : "surface re-created");
@@ -545,17 +581,93 @@ TEST_F(ShellJni, LoadedLibraryDrawsTheLaunchScreenIntoTheHostsGlContext) {
         }
         glClearColor(1, 0, 1, 1);  // magenta: whatever the library leaves undrawn shows
         glClear(GL_COLOR_BUFFER_BIT);
-        env_->CallStaticVoidMethod(driver, start, 480, 800, 3);
-        ASSERT_FALSE(env_->ExceptionCheck());
+        ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 3));
         const GlFrame frame = ReadGlFrame(480, 800);
-        // The launch layer is white over the whole design screen; the bars are black.
+        // The host gave no asset folder, so no picture is found: the launch layer is white over
+        // the whole design screen; the bars are black.
         EXPECT_EQ(frame.countRgb(0, 40, 480, 760, 255, 255, 255), 480 * 720);
         EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
         EXPECT_EQ(frame.countRgb(0, 760, 480, 800, 0, 0, 0), 480 * 40);
     }
-    env_->DeleteLocalRef(driver);
     expectNoJniWarnings();
     std::filesystem::remove_all(dataHome);
+}
+
+// The activity answers "ResourcePath" (the committed assets) and "WritablePath" (a folder of its
+// own, without a trailing '/'): the first frame shows the splash picture "Default.png" over the
+// design screen at 1.5 times, and the launch saves into the host's folder, none under the data
+// home.
+TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(480, 800, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (g_libraryStarted) {
+        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    }
+    g_libraryStarted = true;
+    const std::string assets = std::getenv("ST_ASSETS_DIR");
+    const std::string splashBytes = engine::FileUtils::readFile(assets + "/Default.png");
+    engine::RefPtr<engine::Texture2D> splash(engine::Texture2D::createWithData(splashBytes));
+    ASSERT_TRUE(splash);
+    ASSERT_EQ(splash->getPixelsWide(), 320);
+    ASSERT_EQ(splash->getPixelsHigh(), 480);
+    char dataHome[] = "/tmp/st-jni-home-XXXXXX";
+    char files[] = "/tmp/st-jni-files-XXXXXX";
+    ASSERT_NE(mkdtemp(dataHome), nullptr);
+    ASSERT_NE(mkdtemp(files), nullptr);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+    ScopedHost none(nullptr);
+    setHostFolders(assets.c_str(), files);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
+
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // One frame steps by the fixed animation interval: the splash alone, before its delay ends.
+    ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
+    const GlFrame frame = ReadGlFrame(480, 800);
+    // Each screen pixel against the picture's pixel under its centre, where the picture's 3 x 3
+    // neighbourhood is one colour (so filtering cannot change it).
+    auto same = [](engine::Color4B a, engine::Color4B b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    };
+    int compared = 0;
+    int wrong = 0;
+    for (int y = 40; y < 760; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const int px = static_cast<int>((x + 0.5f) / 1.5f);
+            const int py = static_cast<int>((y - 40 + 0.5f) / 1.5f);
+            const engine::Color4B want = splash->getPixel(px, py);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1 && uniform; ++dy) {
+                for (int dx = -1; dx <= 1 && uniform; ++dx) {
+                    const int nx = std::clamp(px + dx, 0, 319);
+                    const int ny = std::clamp(py + dy, 0, 479);
+                    uniform = same(splash->getPixel(nx, ny), want);
+                }
+            }
+            if (uniform) {
+                ++compared;
+                wrong += frame.isRgb(x, y, want.r, want.g, want.b) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 480 * 720 / 2);
+    EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
+    EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
+
+    const std::string saveFile = std::string(files) + "/UserDefault.xml";
+    EXPECT_EQ(access(saveFile.c_str(), R_OK), 0) << "the launch writes a whole save file";
+    EXPECT_FALSE(std::filesystem::exists(std::string(dataHome) + "/scallop-toss"));
+    const std::string log = javaLog();
+    EXPECT_NE(log.find("CopySaveDataFromSDCard " + saveFile + ".host UserDefault.xml\n"),
+              std::string::npos)
+        << log;
+    setHostFolders(nullptr, nullptr);
+    expectNoJniWarnings();
+    std::filesystem::remove_all(dataHome);
+    std::filesystem::remove_all(files);
 }
 
 // The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method
@@ -567,23 +679,12 @@ TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
         GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
     }
     g_libraryStarted = true;
-    for (const char* name : {"ActivityBase", "AdActivity", "TweetScreen", "GameRenderer"}) {
-        jclass cls = hostClass(name);
-        env_->UnregisterNatives(cls);  // forget bindings an earlier test made
-        env_->DeleteLocalRef(cls);
-    }
     char dataHome[] = "/tmp/st-jni-data-XXXXXX";
     ASSERT_NE(mkdtemp(dataHome), nullptr);
     setenv("XDG_DATA_HOME", dataHome, 1);
 
     ScopedHost none(nullptr);
-    jclass driver = hostClass("NativeDriver");
-    jmethodID load = env_->GetStaticMethodID(driver, "load", "(Ljava/lang/String;)V");
-    jstring path = env_->NewStringUTF(ST_JNI_LIBRARY);
-    env_->CallStaticVoidMethod(driver, load, path);
-    ASSERT_FALSE(env_->ExceptionCheck());
-    env_->DeleteLocalRef(path);
-    env_->DeleteLocalRef(driver);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
 
     EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=true menu=false");
     const std::string saveFile = std::string(dataHome) + "/scallop-toss/UserDefault.xml";

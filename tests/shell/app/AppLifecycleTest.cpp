@@ -6,18 +6,22 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/services/FileUtils.h"
 #include "net/CPacketScoreSendScore.h"
 #include "net/PacketFactory.h"
 #include "net/SocketManager.h"
 #include "promo/AdMediationManager.h"
 #include "promo/CAppInfoDownloadManager.h"
 #include "savedata/CSettings.h"
+#include "shell/AppLog.h"
 #include "shell/GameAppJni.h"
 #include "shell/LaunchLayer.h"
+#include "shell/Native.h"
 #include "shell/TextureUpdateManager.h"
 #include "shell/jni/JniHooks.h"
 #include "tests/shell/app/ShellAppFixture.h"
 #include "tests/support/ScriptedPeer.h"
+#include "tests/support/TempFolder.h"
 #include "title/PromoHooks.h"
 
 namespace shell_app_test {
@@ -91,7 +95,72 @@ TEST_F(ShellAppLifecycle, ScoresAboveTheLimitAreNotSent) {
     EXPECT_EQ(score->GetScore(), 999999);
 }
 
+// What the host answers for its asset and files folders, and what the file utilities use after.
+TEST_F(ShellAppLifecycle, HostFoldersAreUsedOnlyWhenAbsolute) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    const std::string fallback = files->getWritablePath();
+    testing_support::TempFolder assets("st-host-assets");
+    testing_support::TempFolder own("st-host-files");
+    const std::string assetsDir = assets.path().substr(0, assets.path().size() - 1);
+    const std::string ownDir = own.path().substr(0, own.path().size() - 1);
+    struct Case {
+        const char* name;
+        std::optional<std::string> resource;
+        std::optional<std::string> writable;
+        bool assetsUsed;  // taken as absolute folders ending with '/'
+        bool ownUsed;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"no answer", std::nullopt, std::nullopt, false, false, {}},
+        {"empty answers", "", "", false, false, {}},
+        {"absolute, no trailing slash", assetsDir, ownDir, true, true, {}},
+        {"absolute with trailing slash", assets.path(), own.path(), true, true, {}},
+        {"relative",
+         "assets",
+         "files/",
+         false,
+         false,
+         {"ResourcePath \"assets\" from the host is not absolute: ignored",
+          "WritablePath \"files/\" from the host is not absolute: ignored"}},
+        {"each on its own",
+         assetsDir,
+         "./files",
+         true,
+         false,
+         {"WritablePath \"./files\" from the host is not absolute: ignored"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.settings.clear();
+        if (c.resource) {
+            host_.settings[setting::kResourcePath] = *c.resource;
+        }
+        if (c.writable) {
+            host_.settings[setting::kWritablePath] = *c.writable;
+        }
+        std::vector<std::string> lines;
+        SetAppLogSink([&](const std::string& line) { lines.push_back(line); });
+        UseHostFolders();
+        SetAppLogSink([](const std::string&) {});
+
+        std::vector<std::string> wantPaths = searchPaths;
+        if (c.assetsUsed) {
+            wantPaths.push_back(assets.path());
+        }
+        EXPECT_EQ(files->getSearchPaths(), wantPaths);
+        EXPECT_EQ(files->getWritablePath(), c.ownUsed ? own.path() : fallback);
+        EXPECT_EQ(lines, c.log);
+        files->setSearchPaths(searchPaths);
+        files->setWritablePath(fallback);
+    }
+}
+
 TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCalls) {
+    // The host's files folder is set before the app reads its record there.
+    testing_support::TempFolder own("st-host-files");
+    host_.settings[setting::kWritablePath] = own.path();
     InstallGameAppJniHooks();
     JniHooks& hooks = GetJniHooks();
     ASSERT_TRUE(hooks.rendererStart);
@@ -102,6 +171,7 @@ TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCa
     EXPECT_EQ(GameApp::GetInstance(), app);
     EXPECT_TRUE(app->isLaunched());
     EXPECT_NE(app->GetSetting(), nullptr);
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(own.path() + "UserDefault.xml"));
     engine::Scene* launch = engine::Director::getInstance()->getRunningScene();
     ASSERT_NE(launch, nullptr);
 

@@ -3,6 +3,9 @@ package com.tallgrass.scalloptoss;
 // Test stand-in for the host activity: answers are fixed and differ from every fallback.
 public class ActivityBase {
     public static boolean online = false;
+    // The folders a device's activity gives for "ResourcePath" and "WritablePath"; null: no answer.
+    public static String resourcePath = null;
+    public static String writablePath = null;
 
     public static String LocalizedString(String key, int index) {
         Log.add("LocalizedString " + Log.esc(key) + " " + index);
@@ -17,6 +20,12 @@ public class ActivityBase {
         }
         if (key.equals("GameServerPort")) {
             return "";
+        }
+        if (key.equals("ResourcePath")) {
+            return resourcePath;
+        }
+        if (key.equals("WritablePath")) {
+            return writablePath;
         }
         return "text:" + key;
     }
