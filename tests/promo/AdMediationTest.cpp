@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/HttpClient.h"
 #include "promo/AdMediationManager.h"
 #include "savedata/CSettings.h"
 #include "tests/promo/PromoFixture.h"
+#include "tests/support/ReferenceServer.h"
 
 namespace {
 
@@ -77,6 +79,33 @@ TEST_F(PromoAdMediation, DownloadsOncePerRunCachesAndRotates) {
     Ads().ResetRollover();
     ASSERT_TRUE(RunUntil([&] { return Idle(); }));
     EXPECT_EQ(server_.hits(kSettingsPath), 2);
+}
+
+// The committed sample settings, as the game server's own HTTP service hands them out.
+TEST_F(PromoAdMediation, SampleSettingsFromTheReferenceServer) {
+    ReferenceServer::Options options;
+    options.http = true;
+    options.filesDir = testing_support::AssetsDir() + "/server";
+    ReferenceServer server(options);
+    ASSERT_TRUE(server.Started());
+    host_.settings["AdInfoHost"] = "127.0.0.1:" + std::to_string(server.HttpPort());
+
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(ReadFile(Caches() + "/ad_settings.plist"),
+              ReadFile(options.filesDir + "/ad_info/ad_settings.plist"));
+    // Four networks, the third disabled: the fourth takes its place.
+    EXPECT_EQ(Ads().GetAdFuncs(),
+              (std::vector<std::string>{"performEventAdMob", "performEventHouseAd",
+                                        "performEventAmoAd"}));
+    EXPECT_EQ(Ads().GetRotationTable(), (std::vector<int>{0, 0, 0, 1, 2, 2}));
+    EXPECT_EQ(Ads().GetPopupTable(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(Ads().GetResumePopupAdRate(), 30);
+    EXPECT_EQ(Ads().GetTitleAdType(), 0);
+    EXPECT_EQ(app_->GetSetting()->timeAdRefreshTime, 30);
+    EXPECT_FALSE(app_->GetSetting()->enableGameFeat);
+    // The client's kept-alive connection goes first, so the server stops at once.
+    engine::HttpClient::destroyInstance();
 }
 
 TEST_F(PromoAdMediation, OfflineStartUsesTheCachedCopy) {
