@@ -300,6 +300,16 @@ protected:
                 rankingPageSeen_ = true;
                 EXPECT_TRUE(StepUntil([&] { return ranking->GetOwnLine() != nullptr; }))
                     << "the ranking shows the player's own row";
+                // The row the server sent for the player carries the best round's score.
+                const auto& rows = Record().scoreRankingInfo;
+                const auto own = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+                    return row.friendID == Record().avatarInfo.friendID;
+                });
+                EXPECT_NE(own, rows.end());
+                if (own != rows.end()) {
+                    EXPECT_EQ(own->score, Record().highScore);
+                    EXPECT_EQ(own->nickName, "Otter");
+                }
                 Shot(prefix + "-ranking");
             }
             if (auto* avatar = dynamic_cast<TitleNodeAvatar*>(leaf)) {
