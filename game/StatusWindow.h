@@ -54,6 +54,8 @@ public:
 
     // Experience needed to go from level L to L + 1; -1 from the last level on.
     static int GetNextExp(int level);
+    // The most row i's allowance can be raised to.
+    static int AllowanceCap(int row);
 
     // Queues experience (nothing at the last level) and starts adding it.
     void AddExp(int amount);
@@ -107,9 +109,8 @@ private:
     // The bar for the record's experience at the current level.
     void UpdateExpBar();
     void SetBarFraction(float fraction);
-    // The record's allowance of row i and its cap.
+    // The record's allowance of row i.
     int& Allowance(int row);
-    static int AllowanceCap(int row);
     // A window point (origin top left) in the window node's space.
     static engine::Vec2 WindowPoint(float x, float y);
 

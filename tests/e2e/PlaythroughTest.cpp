@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "engine/services/HttpClient.h"
 #include "engine/services/RecordingAudioBackend.h"
 #include "engine/services/UserDefault.h"
+#include "game/GameMainLayer.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
 #include "game/StatusWindow.h"
@@ -60,6 +62,12 @@ namespace {
 [[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
 
 enum class ServerKind { Reference, Program, Independent };
+
+const char* ServerName(ServerKind kind) {
+    return kind == ServerKind::Reference ? "ReferenceServer"
+           : kind == ServerKind::Program ? "ServerProgram"
+                                         : "IndependentServer";
+}
 
 // The game server a playthrough talks to, and what it knows of a player: the server's code in
 // this process, the scallop-server program the test starts, or the test suite's own Python server.
@@ -137,8 +145,7 @@ protected:
         host_.cachesPath = folders_.cache();
         UseOffscreenRenderer();
         if (const char* dir = std::getenv("ST_SCREENSHOT_DIR")) {
-            shotsDir_ = std::string(dir) + "/playthrough-" +
-                        (GetParam() == ServerKind::Reference ? "reference" : "independent");
+            shotsDir_ = std::string(dir) + "/playthrough-" + ServerName(GetParam());
             std::filesystem::create_directories(shotsDir_);
         }
     }
@@ -455,10 +462,123 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
 INSTANTIATE_TEST_SUITE_P(Servers, E2ePlaythrough,
                          ::testing::Values(ServerKind::Reference, ServerKind::Program,
                                            ServerKind::Independent),
-                         [](const auto& info) {
-                             return info.param == ServerKind::Reference ? "ReferenceServer"
-                                    : info.param == ServerKind::Program ? "ServerProgram"
-                                                                        : "IndependentServer";
-                         });
+                         [](const auto& info) { return ServerName(info.param); });
+
+// Random play: taps, flicks, drags, second fingers, cancels, the back key and relaunches in any
+// screen, against the in-process server. Nothing may crash, the round's and the record's numbers
+// stay in range, and a screen is always running.
+class E2eRandomPlay : public E2ePlaythrough {
+protected:
+    struct Gesture {
+        int id = 0;
+        engine::Vec2 from, to;
+        int frames = 0;
+        int at = 0;
+        bool cancel = false;
+    };
+
+    void CheckRecord() {
+        const GameStatusInfo& status = Record().gameStatusInfo;
+        EXPECT_GE(status.level, 0);
+        EXPECT_GE(status.exp, 0);
+        const int allowances[] = {status.scallopCount, status.itemMachineGun, status.itemLaser,
+                                  status.itemBomb, status.itemSniper};
+        for (int row = 0; row < StatusWindow::kRowCount; ++row) {
+            EXPECT_GE(allowances[row], 0) << row;
+            EXPECT_LE(allowances[row], StatusWindow::AllowanceCap(row)) << row;
+        }
+        EXPECT_GE(Record().playCount, 0);
+        EXPECT_GE(Record().highScore, 0);
+    }
+};
+
+TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
+    ASSERT_TRUE(server_.Started());
+    // A player past the first-run nickname prompt (a random player cannot type one).
+    Launch(true);
+    ASSERT_TRUE(Session("random-first")->Succeeded());
+    // ST_RANDOM_PLAY_SEEDS=n plays seeds 1..n (3 by default).
+    const char* seedsSetting = std::getenv("ST_RANDOM_PLAY_SEEDS");
+    const unsigned seeds = seedsSetting != nullptr ? std::max(1, std::atoi(seedsSetting)) : 3;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto chance = [&](double p) { return std::uniform_real_distribution<>(0, 1)(random) < p; };
+        auto point = [&] {
+            return engine::Vec2(std::uniform_real_distribution<float>(0, 320)(random),
+                                std::uniform_real_distribution<float>(0, 480)(random));
+        };
+        Launch(true);
+        std::vector<Gesture> gestures;
+        int nextId = 1;
+        int playFrames = 0;
+        for (int frame = 0; frame < 10000; ++frame) {
+            if (gestures.size() < 2 && chance(0.06)) {
+                Gesture g;
+                g.id = nextId++;
+                if (chance(0.5)) {  // a flick from the scallop's spot, mostly downwards
+                    g.from =
+                        engine::Vec2(160 + std::uniform_real_distribution<float>(-25, 25)(random),
+                                     410 + std::uniform_real_distribution<float>(-20, 20)(random));
+                    g.to = g.from +
+                           engine::Vec2(std::uniform_real_distribution<float>(-60, 60)(random),
+                                        std::uniform_real_distribution<float>(-20, 70)(random));
+                } else {
+                    g.from = point();
+                    g.to = chance(0.5) ? g.from : point();
+                }
+                g.frames = 1 + static_cast<int>(random() % 24);
+                g.cancel = chance(0.05);
+                director_.touchBegin(g.id, g.from.x, g.from.y);
+                gestures.push_back(g);
+            }
+            for (auto it = gestures.begin(); it != gestures.end();) {
+                const float t = static_cast<float>(++it->at) / static_cast<float>(it->frames);
+                const engine::Vec2 at = it->from + (it->to - it->from) * std::min(t, 1.0f);
+                if (it->at < it->frames) {
+                    director_.touchMove(it->id, at.x, at.y);
+                    ++it;
+                    continue;
+                }
+                if (it->cancel) {
+                    director_.touchCancel(it->id, at.x, at.y);
+                } else {
+                    director_.touchEnd(it->id, at.x, at.y);
+                }
+                it = gestures.erase(it);
+            }
+            if (chance(0.002)) {
+                director_.backKey();
+            }
+            director_.step();
+            engine::Director* director = engine::Director::getInstance();
+            if (engine::Scene* scene = director->getRunningScene()) {
+                if (GameMainLayer* play = Find<GameMainLayer>(scene)) {
+                    ASSERT_GE(play->GetScallopsLeft(), 0) << "frame " << frame;
+                    ++playFrames;
+                }
+            }
+            // The quit question answered yes ends the director: the player starts the game again.
+            // Now and then the game is started again anyway, with or without the network.
+            if (director->isEnded() || chance(0.0003)) {
+                gestures.clear();
+                CheckRecord();
+                Launch(chance(0.7));
+                continue;
+            }
+            ASSERT_NE(director->getRunningScene(), nullptr) << "frame " << frame;
+        }
+        for (const Gesture& g : gestures) {
+            director_.touchEnd(g.id, g.to.x, g.to.y);
+        }
+        director_.stepFor(1.0f);
+        CheckRecord();
+        RecordProperty("rounds_seed_" + std::to_string(seed), Record().playCount);
+        RecordProperty("play_frames_seed_" + std::to_string(seed), playFrames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcess, E2eRandomPlay, ::testing::Values(ServerKind::Reference),
+                         [](const auto&) { return "InProcessServer"; });
 
 }  // namespace
