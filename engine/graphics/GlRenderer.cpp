@@ -324,13 +324,16 @@ void GlRenderer::beginFrame() {
 
 void GlRenderer::warmUp() {
     warmedUp_ = true;
-    // Alpha 0 leaves every pixel as it is under both blends; a few pixels in a corner suffice.
-    const float x = -1 + 8.0f / static_cast<float>(std::max(1, outputWidth_));
-    const float y = -1 + 8.0f / static_cast<float>(std::max(1, outputHeight_));
-    const Vertex quad[4] = {{-1, y, 0, 0, 0, 0, 0, 0},
-                            {x, y, 1, 0, 0, 0, 0, 0},
-                            {x, -1, 1, 1, 0, 0, 0, 0},
-                            {-1, -1, 0, 1, 0, 0, 0, 0}};
+    // Alpha 0 leaves every pixel as it is under both blends; a few pixels at the design area's
+    // top left (inside the scissor) suffice.
+    const float w = static_cast<float>(std::max(1, outputWidth_));
+    const float h = static_cast<float>(std::max(1, outputHeight_));
+    const float x0 = 2 * letterbox_.offsetX / w - 1, x1 = x0 + 8 / w;
+    const float y0 = 1 - 2 * letterbox_.offsetY / h, y1 = y0 - 8 / h;
+    const Vertex quad[4] = {{x0, y0, 0, 0, 0, 0, 0, 0},
+                            {x1, y0, 1, 0, 0, 0, 0, 0},
+                            {x1, y1, 1, 1, 0, 0, 0, 0},
+                            {x0, y1, 0, 1, 0, 0, 0, 0}};
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
