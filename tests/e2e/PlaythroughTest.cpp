@@ -173,9 +173,10 @@ protected:
     CSettings& Record() { return *app_->GetSetting(); }
 
     // Frames of 1/60 s until pred() holds; while a request is out the network gets a millisecond
-    // of real time a frame, and the whole wait at most 30 s of it.
+    // of real time a frame. The real-time limit only stops a hang: a sanitizer build on a loaded
+    // machine takes well over a minute for a whole session.
     bool StepUntil(const std::function<bool()>& pred) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > limit) {
                 return false;
@@ -578,7 +579,7 @@ TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(InProcess, E2eRandomPlay, ::testing::Values(ServerKind::Reference),
-                         [](const auto&) { return "InProcessServer"; });
+INSTANTIATE_TEST_SUITE_P(Seeds, E2eRandomPlay, ::testing::Values(ServerKind::Reference),
+                         [](const auto&) { return "InProcess"; });
 
 }  // namespace
