@@ -419,23 +419,8 @@ void GlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B colo
         return;
     if (!alive_)
         return;
-    const float s = letterbox_.scale;
     const bool axisAligned = t.isAxisAligned();
-    const float w = static_cast<float>(std::max(1, outputWidth_));
-    const float h = static_cast<float>(std::max(1, outputHeight_));
-    auto vertex = [&](float x, float y) {
-        Vec2 p = t.apply({x, y});
-        float px = letterbox_.offsetX + p.x * s;
-        float py = letterbox_.offsetY + (design_.height - p.y) * s;
-        if (axisAligned) {
-            px = std::round(px);
-            py = std::round(py);
-        } else {
-            px = std::trunc(px);
-            py = std::trunc(py);
-        }
-        return Vertex{2 * px / w - 1, 1 - 2 * py / h, 0, 0, color.r, color.g, color.b, color.a};
-    };
+    auto vertex = [&](float x, float y) { return vertexAt(t, axisAligned, {x, y}, 0, 0, color); };
     const Vertex quad[4] = {vertex(0, size.height), vertex(size.width, size.height),
                             vertex(size.width, 0), vertex(0, 0)};
     ++stats_.fills;
@@ -464,25 +449,9 @@ void GlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     if (q.flipY)
         std::swap(v0, v1);
 
-    const float s = letterbox_.scale;
     const bool axisAligned = t.isAxisAligned();
-    const float w = static_cast<float>(std::max(1, outputWidth_));
-    const float h = static_cast<float>(std::max(1, outputHeight_));
-    const Color4B c = q.color;
     auto vertex = [&](float x, float y, float u, float v) {
-        Vec2 p = t.apply({x, y});
-        float px = letterbox_.offsetX + p.x * s;
-        float py = letterbox_.offsetY + (design_.height - p.y) * s;
-        // The SDL backend's pixels: copies have their edges rounded, triangles their corners
-        // truncated.
-        if (axisAligned) {
-            px = std::round(px);
-            py = std::round(py);
-        } else {
-            px = std::trunc(px);
-            py = std::trunc(py);
-        }
-        return Vertex{2 * px / w - 1, 1 - 2 * py / h, u, v, c.r, c.g, c.b, c.a};
+        return vertexAt(t, axisAligned, {x, y}, u, v, q.color);
     };
     const float x0 = q.destination.origin.x;
     const float y0 = q.destination.origin.y;
@@ -492,6 +461,23 @@ void GlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     const Vertex quad[4] = {vertex(x0, y1, u0, v0), vertex(x1, y1, u1, v0), vertex(x1, y0, u1, v1),
                             vertex(x0, y0, u0, v1)};
     queue(Kind::Textured, texture, q.blend, quad);
+}
+
+GlRenderer::Vertex GlRenderer::vertexAt(const AffineTransform& t, bool axisAligned, Vec2 local,
+                                        float u, float v, Color4B c) const {
+    const Vec2 p = t.apply(local);
+    float px = letterbox_.offsetX + p.x * letterbox_.scale;
+    float py = letterbox_.offsetY + (design_.height - p.y) * letterbox_.scale;
+    if (axisAligned) {
+        px = std::round(px);
+        py = std::round(py);
+    } else {
+        px = std::trunc(px);
+        py = std::trunc(py);
+    }
+    const float w = static_cast<float>(std::max(1, outputWidth_));
+    const float h = static_cast<float>(std::max(1, outputHeight_));
+    return Vertex{2 * px / w - 1, 1 - 2 * py / h, u, v, c.r, c.g, c.b, c.a};
 }
 
 const std::vector<uint32_t>& GlRenderer::frame() const {

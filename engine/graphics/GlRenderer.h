@@ -89,6 +89,10 @@ private:
     // The texture's name on this context, uploaded when missing or stale; 0 on failure.
     unsigned textureName(const Texture2D& texture);
     void queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]);
+    // The design point local under t as a clip-space vertex, on the SDL backend's pixels: copies
+    // (axis-aligned) have their edges rounded, triangles their corners truncated.
+    Vertex vertexAt(const AffineTransform& t, bool axisAligned, Vec2 local, float u, float v,
+                    Color4B c) const;
     const std::vector<uint32_t>& frame() const;
 
     Size design_;
