@@ -16,32 +16,10 @@
 #include "savedata/CSettings.h"
 #include "tests/e2e/IndependentServer.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/SocketAnswersRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-struct Answers : SocketManagerDelegate {
-    std::vector<std::string> calls;
-    int checkResult = 99;
-    std::string checkNick;
-    std::vector<AvatarResInfo> infos;
-    std::string supportNick;
-
-    void OnRecvSystemResCheckFriendID(int result, const char* nickName) override {
-        calls.push_back("check");
-        checkResult = result;
-        checkNick = nickName ? nickName : "";
-    }
-    void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) override {
-        calls.push_back("info");
-        infos = *records;
-    }
-    void OnRecvGameResSupport(const char* nickName, int) override {
-        calls.push_back("support");
-        supportNick = nickName ? nickName : "";
-    }
-    void OnRecvScoreResRanking() override { calls.push_back("ranking"); }
-};
 
 class E2eIndependentServer : public ::testing::Test {
 protected:
@@ -116,7 +94,7 @@ TEST_F(E2eIndependentServer, AClientsWholeConversation) {
     EXPECT_EQ(record.avatarInfo.friendID.size(), 8u);
     EXPECT_NE(server.State().find("ホタテ"), std::string::npos) << "UTF-8 nickname kept";
 
-    Answers answers;
+    SocketAnswersRecorder answers;
     manager->ReqCheckFriendID(friendRecord.avatarInfo.friendID.c_str(), &answers);
     ASSERT_TRUE(StepUntil([&] { return answers.calls.size() == 1; }));
     EXPECT_EQ(answers.checkResult, 1);

@@ -22,38 +22,14 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/ReferenceServer.h"
 #include "tests/support/ScriptedPeer.h"
+#include "tests/support/SocketAnswersRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Recorder : SocketManagerDelegate {
-    std::vector<std::string> calls;
-    int checkResult = 99;
-    bool checkNickNull = false;
-    std::string checkNick;
-    std::vector<AvatarResInfo> infos;
-    std::string supportNick;
-    int supportType = -1;
-
-    void OnRecvSystemResCheckFriendID(int result, const char* nickName) override {
-        calls.push_back("check");
-        checkResult = result;
-        checkNickNull = nickName == nullptr;
-        checkNick = nickName ? nickName : "";
-    }
-    void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) override {
-        calls.push_back("info");
-        infos = *records;
-    }
-    void OnRecvGameResSupport(const char* nickName, int avatarType) override {
-        calls.push_back("support");
-        supportNick = nickName ? nickName : "";
-        supportType = avatarType;
-    }
-    void OnRecvScoreResRanking() override { calls.push_back("ranking"); }
-};
+using Recorder = SocketAnswersRecorder;
 
 class NetSocketManager : public ::testing::Test {
 protected:
