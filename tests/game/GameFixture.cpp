@@ -39,14 +39,7 @@ GameMainLayer* GameSceneTest::StartScene() {
 }
 
 bool GameSceneTest::StepUntil(const std::function<bool()>& pred, float seconds) {
-    const int frames = static_cast<int>(seconds / kFrame + 0.5f);
-    for (int i = 0; i < frames; ++i) {
-        if (pred()) {
-            return true;
-        }
-        director_.step(kFrame);
-    }
-    return pred();
+    return director_.stepUntil(pred, seconds);
 }
 
 void GameSceneTest::SkipToPlay() {

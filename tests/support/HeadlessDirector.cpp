@@ -38,6 +38,17 @@ int HeadlessDirector::stepFor(float seconds, float dt) {
     return frames;
 }
 
+bool HeadlessDirector::stepUntil(const std::function<bool()>& pred, float seconds, float dt) {
+    const int frames = static_cast<int>(seconds / dt + 0.5f);
+    for (int i = 0; i < frames; ++i) {
+        if (pred()) {
+            return true;
+        }
+        director().step(dt);
+    }
+    return pred();
+}
+
 namespace {
 
 using Handler = void (engine::Director::*)(int, const int[], const float[], const float[]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -27,6 +28,8 @@ public:
     void stepFrames(int frames, float dt = kFrame);
     // Steps whole frames of dt until at least `seconds` have passed; returns the frames stepped.
     int stepFor(float seconds, float dt = kFrame);
+    // Steps frames of dt until pred() holds, for at most `seconds`: whether it came to hold.
+    bool stepUntil(const std::function<bool()>& pred, float seconds, float dt = kFrame);
 
     // One finger of a multi-touch event.
     struct Finger {

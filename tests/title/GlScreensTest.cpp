@@ -71,17 +71,6 @@ protected:
         gl_.reset();
     }
 
-    bool StepUntil(const std::function<bool()>& pred, float seconds) {
-        const int frames = static_cast<int>(seconds / kFrame);
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) {
-                return true;
-            }
-            director_.step();
-        }
-        return pred();
-    }
-
     // The running screen drawn by both renderers (no time passes), compared, and saved as
     // gl-<name>.png and sdl-<name>.png.
     void Compare(const std::string& name) {
@@ -105,7 +94,7 @@ protected:
     // number given.
     void PlayRound(GameMainLayer* game, int stopAfterThrow, const std::function<void()>& atStop) {
         int throws = 0;
-        ASSERT_TRUE(StepUntil(
+        ASSERT_TRUE(director_.stepUntil(
             [&] {
                 const int state = game->GetState();
                 if (state == GameMainLayer::StateSupportShown && game->GetOkButton() != nullptr &&
@@ -150,16 +139,16 @@ TEST_F(GlScreens, LaunchTitleRoundAndResultMatchTheSoftwareRenderer) {
     director_.stepFor(0.2f);
     Compare("launch");
 
-    ASSERT_TRUE(StepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
     layer_ = Running<TitleLayer>();
     Settle();
     Compare("title");
 
     Tap(160, 260);
-    ASSERT_TRUE(StepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
     PlayRound(Running<GameMainLayer>(), 10, [&] { Compare("round"); });
 
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(director_.stepUntil(
         [] {
             GameMainLayer* game = Running<GameMainLayer>();
             return game != nullptr && game->GetState() == GameMainLayer::StateFinishShown &&
@@ -182,11 +171,11 @@ TEST_F(GlScreens, ContextLostBetweenTwoFramesOfARoundDrawsTheSameAndTheRoundGoes
     ASSERT_NE(gl, nullptr);
     EXPECT_EQ(engine::Director::getInstance()->getRenderer(), gl);
 
-    ASSERT_TRUE(StepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
     layer_ = Running<TitleLayer>();
     Settle();
     Tap(160, 260);
-    ASSERT_TRUE(StepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
     GameMainLayer* game = Running<GameMainLayer>();
     int scallopsLeft = 0;
     PlayRound(game, 2, [&] {

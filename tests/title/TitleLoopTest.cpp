@@ -33,19 +33,7 @@ T* Running() {
 
 }  // namespace
 
-class TitleLoop : public TitleTest {
-protected:
-    bool StepUntil(const std::function<bool()>& pred, float seconds) {
-        const int frames = static_cast<int>(seconds / kFrame);
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) {
-                return true;
-            }
-            director_.step();
-        }
-        return pred();
-    }
-};
+class TitleLoop : public TitleTest {};
 
 TEST_F(TitleLoop, LaunchTitleRoundResultExperienceAndBackWithTheRecordSaved) {
     host_.online = false;  // no supporter to ask for, no banner
@@ -57,19 +45,19 @@ TEST_F(TitleLoop, LaunchTitleRoundResultExperienceAndBackWithTheRecordSaved) {
     support.nickName = "Marina";
     Record().supportInfo.push_back(support);
     director_.run(LaunchLayer::scene());
-    ASSERT_TRUE(StepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<TitleLayer>() != nullptr; }, 5.0f));
     layer_ = Running<TitleLayer>();
     Settle();
 
     Tap(160, 260);  // the start area
-    ASSERT_TRUE(StepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
+    ASSERT_TRUE(director_.stepUntil([] { return Running<GameMainLayer>() != nullptr; }, 2.0f));
     GameMainLayer* game = Running<GameMainLayer>();
 
     // The support screen's OK, the ready banner, then every scallop pulled straight back and let
     // go, until the round is over.
     const int allowance = Record().gameStatusInfo.scallopCount;
     int throws = 0;
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(director_.stepUntil(
         [&] {
             const int state = game->GetState();
             if (state == GameMainLayer::StateSupportShown && game->GetOkButton() != nullptr &&
@@ -93,7 +81,7 @@ TEST_F(TitleLoop, LaunchTitleRoundResultExperienceAndBackWithTheRecordSaved) {
 
     // Result, experience and the first round's bonus: OK where it waits, a tap to close the
     // status window; then the fade back to the title.
-    ASSERT_TRUE(StepUntil(
+    ASSERT_TRUE(director_.stepUntil(
         [&] {
             if (Running<TitleLayer>() != nullptr) {
                 return true;
