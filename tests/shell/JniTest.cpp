@@ -523,8 +523,16 @@ TEST_F(ShellJni, NativeMethodsCalledFromJavaRunTheirHooks) {
 }
 
 // The loaded library keeps its game for the life of the process: only one test per process can
-// start it (ctest runs each test in a process of its own).
-bool g_libraryStarted = false;
+// start it (ctest runs each test in a process of its own). Claims it for the calling test, or
+// says why it cannot have it.
+std::string ClaimTheLibrary() {
+    static bool started = false;
+    if (started) {
+        return "the loaded library's game was started by an earlier test of this process";
+    }
+    started = true;
+    return "";
+}
 
 // The output of the current GL context, rows top down, RGB.
 struct GlFrame {
@@ -562,10 +570,9 @@ TEST_F(ShellJni, LoadedLibraryDrawsTheLaunchScreenIntoTheHostsGlContext) {
     if (context == nullptr) {
         GTEST_SKIP() << why;
     }
-    if (g_libraryStarted) {
-        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
     }
-    g_libraryStarted = true;
     char dataHome[] = "/tmp/st-jni-gl-XXXXXX";
     ASSERT_NE(mkdtemp(dataHome), nullptr);
     setenv("XDG_DATA_HOME", dataHome, 1);
@@ -603,10 +610,9 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
     if (context == nullptr) {
         GTEST_SKIP() << why;
     }
-    if (g_libraryStarted) {
-        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
     }
-    g_libraryStarted = true;
     const std::string assets = std::getenv("ST_ASSETS_DIR");
     const std::string splashBytes = engine::FileUtils::readFile(assets + "/Default.png");
     engine::RefPtr<engine::Texture2D> splash(engine::Texture2D::createWithData(splashBytes));
@@ -675,10 +681,9 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
 // first renderer start launches the game (its save file goes to a temporary data home), the back
 // key reaches the running scene, which asks the host's quit question.
 TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
-    if (g_libraryStarted) {
-        GTEST_SKIP() << "the loaded library's game was started by an earlier test of this process";
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
     }
-    g_libraryStarted = true;
     char dataHome[] = "/tmp/st-jni-data-XXXXXX";
     ASSERT_NE(mkdtemp(dataHome), nullptr);
     setenv("XDG_DATA_HOME", dataHome, 1);
