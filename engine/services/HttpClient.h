@@ -27,11 +27,12 @@ struct HttpClientOptions {
     std::string userAgent = "scallop-toss";
 };
 
-// HTTP GET through libcurl on one worker thread, one request at a time in the order sent.
-// Completions are handed to the engine thread through the poster (the scheduler's
-// performInEngineThread), so they run at the start of a later frame. Create, send and destroy
-// on the engine thread. Destroying the client aborts the transfer in hand, drops the queue,
-// joins the worker, and completions already posted but not yet run never run.
+// HTTP/1.1 GET of http:// URLs over POSIX sockets on one worker thread, one request (and one
+// connection) at a time in the order sent. Completions are handed to the engine thread through the
+// poster (the scheduler's performInEngineThread), so they run at the start of a later frame.
+// Create, send and destroy on the engine thread. Destroying the client aborts the transfer in hand,
+// drops the queue, joins the worker (waits end at once through a wake pipe), and completions
+// already posted but not yet run never run.
 class HttpClient {
 public:
     using EngineThreadPoster = std::function<void(std::function<void()>)>;
@@ -52,7 +53,7 @@ public:
 
 private:
     void run();
-    HttpResponse perform(void* curl, const HttpRequest& request);
+    HttpResponse perform(const HttpRequest& request);
 
     EngineThreadPoster post_;
     HttpClientOptions options_;
@@ -61,7 +62,9 @@ private:
     std::condition_variable wake_;
     std::deque<HttpRequest> queue_;
     bool stopping_ = false;
-    std::atomic<bool> abort_{false};  // read by the transfer's progress callback
+    std::atomic<bool> abort_{false};  // checked by every wait of the transfer in hand
+    int wakeRead_ = -1;               // readable once the client is being destroyed
+    int wakeWrite_ = -1;
     std::thread worker_;
 };
 

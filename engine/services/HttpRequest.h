@@ -20,7 +20,7 @@ struct HttpResponse {
 
 // One GET. Zero limits take the client's defaults.
 struct HttpRequest {
-    std::string url;  // http:// or https:// only (also for redirects)
+    std::string url;  // http:// only (also for redirects); https:// fails with a clear error
     std::string tag;
     // Runs on the engine thread in a later frame, never when the client was destroyed first.
     std::function<void(const HttpResponse&)> onComplete;
