@@ -390,11 +390,13 @@ size_t parseLength(const std::string& value) {
     return static_cast<size_t>(std::stoull(value));
 }
 
-Head readHead(Connection& connection) {
+// status is set as soon as the status line is read, for an answer whose headers then fail.
+Head readHead(Connection& connection, long& status) {
     size_t budget = kMaxHeaderBytes;
     for (size_t interim = 0;; ++interim) {
         Head head;
         head.status = parseStatusLine(connection.readLine(budget));
+        status = head.status;
         bool sawTransferEncoding = false;
         for (;;) {
             std::string line = connection.readLine(budget);
@@ -622,8 +624,7 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
                                parsed.hostHeader() + "\r\nUser-Agent: " + options_.userAgent +
                                "\r\nAccept: */*\r\nAccept-Encoding: identity\r\n"
                                "Connection: close\r\n\r\n");
-            Head head = readHead(connection);
-            response.responseCode = head.status;
+            Head head = readHead(connection, response.responseCode);
             if (isRedirect(head.status) && !head.location.empty()) {
                 if (redirects >= options_.maxRedirects) {
                     throw TransferError{"more than " + std::to_string(options_.maxRedirects) +
