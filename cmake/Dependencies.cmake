@@ -9,6 +9,12 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The GL renderer: OpenGL ES 2.0 through EGL (Mesa's llvmpipe runs it headless).
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# liblog, the phone's log; Debian's Linux build (android-liblog-dev) keeps it in android/ folders.
+find_path(ST_ANDROID_LOG_INCLUDE_DIR android/log.h PATH_SUFFIXES android REQUIRED)
+find_library(ST_ANDROID_LOG_LIBRARY log PATH_SUFFIXES android REQUIRED)
+add_library(android::log INTERFACE IMPORTED)
+target_include_directories(android::log INTERFACE ${ST_ANDROID_LOG_INCLUDE_DIR})
+target_link_libraries(android::log INTERFACE ${ST_ANDROID_LOG_LIBRARY})
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_package(OpenSSL REQUIRED)

@@ -1,6 +1,6 @@
 #include "shell/AppLog.h"
 
-#include <cstdio>
+#include "engine/core/Log.h"
 
 namespace {
 std::function<void(const std::string&)>& Sink() {
@@ -14,7 +14,7 @@ void AppLog(const std::string& line) {
         Sink()(line);
         return;
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
+    engine::writeLog(engine::LogLevel::Info, line);
 }
 
 void SetAppLogSink(std::function<void(const std::string&)> sink) {

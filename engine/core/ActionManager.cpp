@@ -1,9 +1,9 @@
 #include "engine/core/ActionManager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/Action.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -29,10 +29,9 @@ bool ActionManager::addAction(Action* action, Node* target, bool paused) {
         return false;
     }
     if (action->getTarget()) {
-        std::fputs(
-            "engine: runAction of an action that is already running (on this or another "
-            "node) refused: an action object runs on one node at a time\n",
-            stderr);
+        writeLog(LogLevel::Warning,
+                 "engine: runAction of an action that is already running (on this or another "
+                 "node) refused: an action object runs on one node at a time");
         return false;
     }
     std::unique_ptr<Element>& slot = elements_[target];

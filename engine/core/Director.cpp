@@ -1,10 +1,10 @@
 #include "engine/core/Director.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Log.h"
 #include "engine/core/Renderer.h"
 
 namespace engine {
@@ -272,7 +272,7 @@ void Director::applySceneOp(SceneOp& op) {
         case SceneOpKind::ReplaceFade: {
             if (op.scene.get() == getRunningScene()) {
                 // It would exit and enter again (or, with a fade, be paused and never resumed).
-                std::fputs("engine: replaceScene with the running scene ignored\n", stderr);
+                writeLog(LogLevel::Warning, "engine: replaceScene with the running scene ignored");
                 break;
             }
             RefPtr<Scene> outgoing;

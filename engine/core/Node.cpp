@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Action.h"
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/core/Touch.h"
 
 namespace engine {
@@ -126,8 +126,8 @@ void Node::addChild(Node* child, int zOrder) {
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     if (!child || child == this || child->parent_) {
-        std::fputs("engine: addChild of a null node, the node itself or a node with a parent\n",
-                   stderr);
+        writeLog(LogLevel::Warning,
+                 "engine: addChild of a null node, the node itself or a node with a parent");
         return;
     }
     child->zOrder_ = zOrder;

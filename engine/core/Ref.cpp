@@ -1,9 +1,9 @@
 #include "engine/core/Ref.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/AutoreleasePool.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -15,7 +15,7 @@ void Ref::retain() {
 
 void Ref::release() {
     if (referenceCount_ == 0) {
-        std::fputs("engine: release of an object with no references\n", stderr);
+        writeLog(LogLevel::Error, "engine: release of an object with no references");
         std::abort();
     }
     if (--referenceCount_ == 0) {
@@ -25,10 +25,9 @@ void Ref::release() {
 
 Ref* Ref::autorelease() {
     if (pendingAutoreleases_ >= referenceCount_) {
-        std::fputs(
-            "engine: autorelease of an object whose every reference the pool already holds "
-            "ignored\n",
-            stderr);
+        writeLog(LogLevel::Warning,
+                 "engine: autorelease of an object whose every reference the pool already holds "
+                 "ignored");
         return this;
     }
     ++pendingAutoreleases_;

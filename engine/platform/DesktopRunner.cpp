@@ -4,11 +4,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/GlRenderer.h"
 #include "engine/graphics/HeadlessGlContext.h"
 #include "engine/graphics/SdlRenderer.h"
@@ -114,8 +114,8 @@ int DesktopRunner::runOffscreen() {
             renderer = GlRenderer::create(w, h, design);
         if (renderer == nullptr) {
             if (options_.renderer == RendererChoice::Gl) {
-                std::fprintf(stderr, "GL renderer: %s\n",
-                             error.empty() ? "the shaders do not build" : error.c_str());
+                writeLog(LogLevel::Error,
+                         "GL renderer: ", error.empty() ? "the shaders do not build" : error);
                 return 1;
             }
             context.reset();
@@ -124,7 +124,7 @@ int DesktopRunner::runOffscreen() {
     if (renderer == nullptr) {
         renderer = SdlRenderer::createOffscreen(w, h, design);
         if (renderer == nullptr) {
-            std::fprintf(stderr, "off-screen renderer: %s\n", SDL_GetError());
+            writeLog(LogLevel::Error, "off-screen renderer: ", SDL_GetError());
             return 1;
         }
     }
@@ -149,8 +149,8 @@ int DesktopRunner::runOffscreen() {
                 SDL_Delay(static_cast<Uint32>((options_.offscreenFrameSeconds - spent) * 1000.0));
         }
         if (!options_.screenshotPath.empty() && !renderer->saveFrame(options_.screenshotPath)) {
-            std::fprintf(stderr, "cannot save %s: %s\n", options_.screenshotPath.c_str(),
-                         SDL_GetError());
+            writeLog(LogLevel::Error, "cannot save ", options_.screenshotPath, ": ",
+                     SDL_GetError());
             code = 1;
         }
     }
@@ -166,7 +166,7 @@ int DesktopRunner::runWindow() {
     if (wantGl)
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        writeLog(LogLevel::Error, "SDL video: ", SDL_GetError());
         return 1;
     }
     // One input path: fingers are taken directly, so SDL must not turn them into mouse events
@@ -202,8 +202,8 @@ int DesktopRunner::runWindow() {
                 SDL_DestroyWindow(window);
             window = nullptr;
             if (options_.renderer == RendererChoice::Gl) {
-                std::fprintf(stderr, "GL renderer: %s\n",
-                             error.empty() ? "the shaders do not build" : error.c_str());
+                writeLog(LogLevel::Error,
+                         "GL renderer: ", error.empty() ? "the shaders do not build" : error);
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 return 1;
             }
@@ -212,14 +212,14 @@ int DesktopRunner::runWindow() {
     if (renderer == nullptr) {
         window = makeWindow(0);
         if (window == nullptr) {
-            std::fprintf(stderr, "window: %s\n", SDL_GetError());
+            writeLog(LogLevel::Error, "window: ", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return 1;
         }
         // No vsync: some drivers refuse a vsync renderer; the loop paces itself.
         renderer = SdlRenderer::createForWindow(window, false, design);
         if (renderer == nullptr) {
-            std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
+            writeLog(LogLevel::Error, "renderer: ", SDL_GetError());
             SDL_DestroyWindow(window);
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return 1;
@@ -304,7 +304,7 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
             director->step(dt);
             if (glRenderer != nullptr) {
                 if (screenshot && !renderer.saveFrame(options_.screenshotPath))
-                    std::fprintf(stderr, "cannot save %s\n", options_.screenshotPath.c_str());
+                    writeLog(LogLevel::Error, "cannot save ", options_.screenshotPath);
                 SDL_GL_SwapWindow(window);
             }
             if (lastFrame)

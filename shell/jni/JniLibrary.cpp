@@ -2,10 +2,12 @@
 
 #include <jni.h>
 
+#include "engine/core/AndroidLogSink.h"
 #include "shell/GameAppJni.h"
 #include "shell/jni/JniHooks.h"
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    engine::setLogSink(engine::androidLogSink);  // standard error goes nowhere on a phone
     const jint version = JniOnLoad(vm);
     // The renderer start creates the one GameApp; frames, touches and keys reach the engine.
     InstallGameAppJniHooks();
