@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <GLES2/gl2.h>
+#include <android/log.h>
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/HeadlessGlContext.h"
@@ -65,6 +66,21 @@ jint JNICALL CaptureJvmOutput(FILE* stream, const char* format, va_list args) {
     g_messages += buffer;
     std::fputs(buffer, stream);
     return n;
+}
+
+// What reaches liblog in this process (the loaded library shares its liblog with the test).
+std::mutex g_liblogLock;
+std::string g_liblog;
+
+void CaptureLiblog(const __android_logger_data* data, const char* message) {
+    std::lock_guard<std::mutex> lock(g_liblogLock);
+    g_liblog += std::to_string(data->priority) + " " + (data->tag != nullptr ? data->tag : "") +
+                " " + message + "\n";
+}
+
+std::string LiblogLines() {
+    std::lock_guard<std::mutex> lock(g_liblogLock);
+    return g_liblog;
 }
 
 std::string JvmMessages() {
@@ -678,8 +694,8 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
 
 // The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method
 // by its exported name, JNI_OnLoad has installed the JNI host and the game behind the entries. The
-// first renderer start launches the game (its save file goes to a temporary data home), the back
-// key reaches the running scene, which asks the host's quit question.
+// first renderer start launches the game (its save file goes to a temporary data home) and logs
+// through liblog, the back key reaches the running scene, which asks the host's quit question.
 TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
     if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
         GTEST_SKIP() << busy;
@@ -689,9 +705,16 @@ TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
     setenv("XDG_DATA_HOME", dataHome, 1);
 
     ScopedHost none(nullptr);
+    __android_log_set_logger(CaptureLiblog);
     ASSERT_NO_FATAL_FAILURE(loadLibrary());
 
     EXPECT_EQ(driveNatives(), "amazon=false gamefeat=true back=true menu=false");
+    __android_log_set_logger(__android_log_stderr_logger);
+    // The launch's own log line went to liblog with the game's tag (JNI_OnLoad chose the sink).
+    const std::string liblog = LiblogLines();
+    EXPECT_NE(liblog.find(std::to_string(ANDROID_LOG_INFO) + " ScallopToss Init Random = "),
+              std::string::npos)
+        << liblog;
     const std::string saveFile = std::string(dataHome) + "/scallop-toss/UserDefault.xml";
     const std::string log = javaLog();
     // The effect request first, then the launch asks for the save copy, and the back key last.
