@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -504,4 +506,68 @@ TEST_F(EngineServicesHttpClient, IPv6LoopbackAndRefusedPort) {
     EXPECT_EQ(responses[1].body, "v6");
     EXPECT_NE(peer6.heads()[0].find("\r\nHost: [::1]:" + std::to_string(peer6.port()) + "\r\n"),
               std::string::npos);
+}
+
+// A listener whose accept queue is full drops new connection attempts, so a connect to it never
+// completes: the connect timeout ends it, and so does destroying the client.
+TEST_F(EngineServicesHttpClient, ConnectThatNeverCompletesEndsAtTheConnectTimeoutOrAtShutdown) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (bool full = false; !full && fillers.size() < 16;) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), length);
+        fillers.push_back(fd);
+        pollfd p{fd, POLLOUT, 0};
+        full = ::poll(&p, 1, 200) == 0;
+    }
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never";
+    {
+        HttpClient client(poster());
+        HttpRequest r = request(url, "connect");
+        r.connectTimeoutMs = 300;
+        client.send(r);
+        ASSERT_TRUE(runFrameAfter(1));
+        ASSERT_EQ(responses.size(), 1u);
+        EXPECT_FALSE(responses[0].succeeded);
+        EXPECT_NE(responses[0].error.find("connect timed out"), std::string::npos)
+            << responses[0].error;
+    }
+    // Connections to the port still trying to connect, as the kernel lists them.
+    auto connecting = [port = ntohs(address.sin_port)] {
+        std::ifstream table("/proc/net/tcp");
+        char wanted[16];
+        std::snprintf(wanted, sizeof wanted, ":%04X 02", port);
+        int n = 0;
+        for (std::string line; std::getline(table, line);) {
+            n += line.find(wanted) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = connecting();
+    std::chrono::steady_clock::time_point start;
+    {
+        HttpClient client(poster());
+        client.send(request(url, "dropped"));  // the defaults would wait 10 s
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (connecting() == before && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_GT(connecting(), before) << "the worker's connect was not seen";
+        start = std::chrono::steady_clock::now();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    scheduler.runEngineThreadFunctions();
+    EXPECT_EQ(responses.size(), 1u);
+    for (int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
 }
