@@ -64,7 +64,8 @@ public:
     int64_t AppIconClicks(int screenType, int appNo, int osType);
 
     // Top `top` players by best score (earlier best first on ties); then, when rowId has a score,
-    // up to `around` players around its position, the player included.
+    // up to `around` players around its position from below the top block on (nobody twice; the
+    // player among them unless it is in the top block).
     std::vector<RankedEntry> Ranking(std::optional<int64_t> rowId, int top, int around);
     // Up to `count` players with a nickname other than excludeRowId, from a random place.
     std::vector<Profile> SupportCandidates(int64_t excludeRowId, int count);
