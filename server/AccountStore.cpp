@@ -107,11 +107,21 @@ std::optional<int64_t> AccountStore::FindAccount(const std::string& accountID) {
     return backend_->FindAccount(Sha256(accountID));
 }
 
+std::string AccountStore::CanonicalFriendID(std::string friendID) {
+    for (char& c : friendID) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return friendID;
+}
+
 std::optional<AccountStore::Profile> AccountStore::FindByFriendID(const std::string& friendID) {
     if (friendID.empty() || !backend_) {
         return std::nullopt;
     }
-    return backend_->FindByFriendID(friendID);
+    // Stored IDs are all capitals, so the unique index on the ID serves the folded lookup.
+    return backend_->FindByFriendID(CanonicalFriendID(friendID));
 }
 
 bool AccountStore::SetAvatar(int64_t rowId, const std::string& nickName, int avatarType) {
@@ -245,8 +255,16 @@ bool AccountStore::Import(const std::vector<ImportRow>& rows) {
     }
     std::vector<AccountBackend::Digest> digests;
     digests.reserve(rows.size());
+    std::vector<ImportRow> canonical;
     for (const ImportRow& row : rows) {
         digests.push_back(Sha256(row.accountID));
+        if (CanonicalFriendID(row.friendID) != row.friendID && canonical.empty()) {
+            canonical = rows;
+        }
     }
-    return backend_->Import(rows, digests);
+    // Imported IDs are kept in capitals too, as every lookup folds to them.
+    for (ImportRow& row : canonical) {
+        row.friendID = CanonicalFriendID(row.friendID);
+    }
+    return backend_->Import(canonical.empty() ? rows : canonical, digests);
 }

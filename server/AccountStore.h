@@ -54,7 +54,9 @@ public:
     std::optional<NewAccount> CreateAccount(int osType);
     // The account's row, or none for an unknown account ID.
     std::optional<int64_t> FindAccount(const std::string& accountID);
+    // Friend IDs match without regard to case (ASCII letters; they are stored in capitals).
     std::optional<Profile> FindByFriendID(const std::string& friendID);
+    static std::string CanonicalFriendID(std::string friendID);
 
     bool SetAvatar(int64_t rowId, const std::string& nickName, int avatarType);
     bool SetSupportItem(int64_t rowId, int item);
