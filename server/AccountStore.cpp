@@ -107,11 +107,21 @@ std::optional<int64_t> AccountStore::FindAccount(const std::string& accountID) {
     return backend_->FindAccount(Sha256(accountID));
 }
 
+std::string AccountStore::CanonicalFriendID(std::string friendID) {
+    for (char& c : friendID) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return friendID;
+}
+
 std::optional<AccountStore::Profile> AccountStore::FindByFriendID(const std::string& friendID) {
     if (friendID.empty() || !backend_) {
         return std::nullopt;
     }
-    return backend_->FindByFriendID(friendID);
+    // Stored IDs are all capitals, so the unique index on the ID serves the folded lookup.
+    return backend_->FindByFriendID(CanonicalFriendID(friendID));
 }
 
 bool AccountStore::SetAvatar(int64_t rowId, const std::string& nickName, int avatarType) {
@@ -173,31 +183,51 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         const int64_t order = self->seq;
         const int64_t position = r.HigherThan(best) + r.EqualEarlier(best, order);
         const int64_t total = r.Total();
-        // The window keeps the player at the fifth place of ten where it can, and stays inside
-        // the ranking at both ends.
+        // The window lies below the top block, so nobody is listed twice: it keeps the player at
+        // the fifth place of ten where it can, and stays inside the ranking at both ends.
+        const int64_t topCount = static_cast<int64_t>(out.size());
+        const int64_t size = std::min<int64_t>(around, total - topCount);
+        if (size <= 0) {
+            return;
+        }
         const int64_t before = (around - 1) / 2;
         const int64_t start =
-            std::max<int64_t>(0, std::min<int64_t>(position - before, total - around));
-        const int64_t wantAbove = position - start;
-        const int64_t wantBelow = std::min<int64_t>(around - 1 - wantAbove, total - position - 1);
+            std::max(topCount, std::min<int64_t>(position - before, total - size));
         auto append = [](std::vector<Profile>& to, std::vector<Profile>&& more) {
             to.insert(to.end(), std::make_move_iterator(more.begin()),
                       std::make_move_iterator(more.end()));
         };
-        // Nearest first on both sides: equal scores reached earlier/later, then the other scores.
-        std::vector<Profile> above = r.AboveSame(best, order, wantAbove);
-        if (static_cast<int64_t>(above.size()) < wantAbove) {
-            append(above, r.AboveHigher(best, wantAbove - static_cast<int64_t>(above.size())));
-        }
-        std::vector<Profile> window(std::make_move_iterator(above.rbegin()),
-                                    std::make_move_iterator(above.rend()));
-        window.push_back(std::move(self->profile));
-        if (wantBelow > 0) {
-            std::vector<Profile> below = r.BelowSame(best, order, wantBelow);
-            if (static_cast<int64_t>(below.size()) < wantBelow) {
-                append(below, r.BelowLower(best, wantBelow - static_cast<int64_t>(below.size())));
+        // Rows after the player, nearest first: equal scores reached later, then lower scores.
+        auto below = [&](int64_t n) {
+            std::vector<Profile> rows = r.BelowSame(best, order, n);
+            if (static_cast<int64_t>(rows.size()) < n) {
+                append(rows, r.BelowLower(best, n - static_cast<int64_t>(rows.size())));
             }
-            append(window, std::move(below));
+            return rows;
+        };
+        std::vector<Profile> window;
+        if (position < start) {
+            // The player is in the top block: the window is the rows that follow it.
+            const int64_t skip = start - position - 1;
+            std::vector<Profile> rows = below(skip + size);
+            if (static_cast<int64_t>(rows.size()) > skip) {
+                window.assign(std::make_move_iterator(rows.begin() + skip),
+                              std::make_move_iterator(rows.end()));
+            }
+        } else {
+            const int64_t wantAbove = position - start;
+            const int64_t wantBelow = std::min<int64_t>(size - 1 - wantAbove, total - position - 1);
+            // Nearest first: equal scores reached earlier, then higher scores.
+            std::vector<Profile> above = r.AboveSame(best, order, wantAbove);
+            if (static_cast<int64_t>(above.size()) < wantAbove) {
+                append(above, r.AboveHigher(best, wantAbove - static_cast<int64_t>(above.size())));
+            }
+            window.assign(std::make_move_iterator(above.rbegin()),
+                          std::make_move_iterator(above.rend()));
+            window.push_back(std::move(self->profile));
+            if (wantBelow > 0) {
+                append(window, below(wantBelow));
+            }
         }
         addRows(window, start);
     });
@@ -225,8 +255,16 @@ bool AccountStore::Import(const std::vector<ImportRow>& rows) {
     }
     std::vector<AccountBackend::Digest> digests;
     digests.reserve(rows.size());
+    std::vector<ImportRow> canonical;
     for (const ImportRow& row : rows) {
         digests.push_back(Sha256(row.accountID));
+        if (CanonicalFriendID(row.friendID) != row.friendID && canonical.empty()) {
+            canonical = rows;
+        }
     }
-    return backend_->Import(rows, digests);
+    // Imported IDs are kept in capitals too, as every lookup folds to them.
+    for (ImportRow& row : canonical) {
+        row.friendID = CanonicalFriendID(row.friendID);
+    }
+    return backend_->Import(canonical.empty() ? rows : canonical, digests);
 }

@@ -54,7 +54,9 @@ public:
     std::optional<NewAccount> CreateAccount(int osType);
     // The account's row, or none for an unknown account ID.
     std::optional<int64_t> FindAccount(const std::string& accountID);
+    // Friend IDs match without regard to case (ASCII letters; they are stored in capitals).
     std::optional<Profile> FindByFriendID(const std::string& friendID);
+    static std::string CanonicalFriendID(std::string friendID);
 
     bool SetAvatar(int64_t rowId, const std::string& nickName, int avatarType);
     bool SetSupportItem(int64_t rowId, int item);
@@ -64,7 +66,8 @@ public:
     int64_t AppIconClicks(int screenType, int appNo, int osType);
 
     // Top `top` players by best score (earlier best first on ties); then, when rowId has a score,
-    // up to `around` players around its position, the player included.
+    // up to `around` players around its position from below the top block on (nobody twice; the
+    // player among them unless it is in the top block).
     std::vector<RankedEntry> Ranking(std::optional<int64_t> rowId, int top, int around);
     // Up to `count` players with a nickname other than excludeRowId, from a random place.
     std::vector<Profile> SupportCandidates(int64_t excludeRowId, int count);

@@ -110,11 +110,9 @@ TEST_F(E2eIndependentServer, AClientsWholeConversation) {
     EXPECT_EQ(answers.calls,
               (std::vector<std::string>{"check", "check", "ranking", "info", "support"}));
 
-    // Ranking: the top three (here the two players), then the block around the player: the
-    // player first with 3100, the friend second, in both.
-    ASSERT_EQ(record.scoreRankingInfo.size(), 4u);
-    EXPECT_EQ(record.scoreRankingInfo[2].friendID, record.avatarInfo.friendID);
-    EXPECT_EQ(record.scoreRankingInfo[3].rank, 2);
+    // Ranking: the top three (here the two players, each once): the player first with 3100,
+    // the friend second.
+    ASSERT_EQ(record.scoreRankingInfo.size(), 2u);
     EXPECT_EQ(record.scoreRankingInfo[0].friendID, record.avatarInfo.friendID);
     EXPECT_EQ(record.scoreRankingInfo[0].score, 3100);
     EXPECT_EQ(record.scoreRankingInfo[0].rank, 1);

@@ -122,6 +122,8 @@ class Game:
         self.clicks = []
 
     def by_friend(self, friend_id):
+        # IDs are handed out in capitals; one typed in lower case is the same ID.
+        friend_id = friend_id.upper()
         for account in self.accounts.values():
             if account["friendID"] == friend_id:
                 return account
@@ -201,9 +203,11 @@ class Game:
                 me = self.accounts.get(r.string())
                 ranked = self.ranking()
                 mine = [i for i, (account, _) in enumerate(ranked) if account is me]
-                start = max(0, mine[0] - 4) if mine else 3
+                top = min(3, len(ranked))
+                # The ten around the asker lie below the top three: nobody is listed twice.
+                start = max(top, min(mine[0] - 4, len(ranked) - 10)) if mine else top
                 rows = []
-                for account, rank in ranked[:3] + ranked[start:start + 10]:
+                for account, rank in ranked[:top] + ranked[start:start + 10]:
                     rows += [account["friendID"], account["nickName"], account["avatarType"],
                              account["score"], rank]
                 return packet(3, 3, *rows, b"\0")

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -53,8 +54,16 @@ TEST_P(ServerProtocol, CheckFriendID) {
         int result;
         const char* nick;
     };
-    for (const Case& c : {Case{p.friendID, 1, "Otter"}, Case{"NOSUCHID", 0, ""}, Case{"", 0, ""},
-                          Case{p.accountID, 0, ""}}) {
+    // IDs are handed out in capitals; typed in lower or mixed case they are the same ID.
+    std::string lower = p.friendID;
+    std::string mixed = p.friendID;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+        mixed[i] = i % 2 ? lower[i] : p.friendID[i];
+    }
+    for (const Case& c :
+         {Case{p.friendID, 1, "Otter"}, Case{lower, 1, "Otter"}, Case{mixed, 1, "Otter"},
+          Case{"NOSUCHID", 0, ""}, Case{"", 0, ""}, Case{p.accountID, 0, ""}}) {
         CPacketSystemReqCheckFriendID req;
         req.Create(c.id.c_str());
         const auto res = Ask<CPacketSystemResCheckFriendID>(Port(), req);
@@ -62,6 +71,10 @@ TEST_P(ServerProtocol, CheckFriendID) {
         EXPECT_EQ(res->GetResult(), c.result) << c.id;
         EXPECT_STREQ(res->GetNickname(), c.nick) << c.id;
     }
+    // The friends' avatars answer names the ID as it was handed out.
+    const auto info = Info(Port(), {lower});
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].friendID, p.friendID);
 }
 
 TEST_P(ServerProtocol, AvatarInfoIsValidatedBeforeItIsKept) {

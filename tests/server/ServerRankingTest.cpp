@@ -1,7 +1,9 @@
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "tests/server/RankingCases.h"
 #include "tests/server/ServerTestUtil.h"
 
 namespace {
@@ -70,9 +72,17 @@ TEST_P(ServerRanking, TopThreeThenTenAroundWithCompetitionRanks) {
         std::vector<Row> around;
     };
     const Case cases[] = {
-        // At the top: the window starts at the first place.
-        {0,
-         Expect({{0, 1}, {1, 2}, {2, 2}, {3, 4}, {4, 5}, {5, 5}, {6, 5}, {7, 8}, {8, 9}, {9, 10}})},
+        // In the top block: the window is the ten after it (nobody is listed twice).
+        {0, Expect({{3, 4},
+                    {4, 5},
+                    {5, 5},
+                    {6, 5},
+                    {7, 8},
+                    {8, 9},
+                    {9, 10},
+                    {10, 10},
+                    {11, 12},
+                    {12, 13}})},
         // In the middle: four above, the player, five below; the first row's rank counts
         // everyone above it, ties share a rank.
         {10, Expect({{6, 5},
@@ -115,10 +125,9 @@ TEST_P(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
     ASSERT_EQ(r.size(), 13u);
     EXPECT_EQ(r[1].friendID, Id(1));
     EXPECT_EQ(r[2].friendID, Id(2));
-    // The window: F100, F101, F102, the late player (all 800s share rank 2), then F103 at 5.
-    EXPECT_EQ(r[3], (Row{Id(0), 999999, 1}));
-    EXPECT_EQ(r[6], (Row{late.friendID, 800500, 2}));
-    EXPECT_EQ(r[7], (Row{Id(3), 700999, 5}));
+    // The window starts below the top block: the late player (all 800s share rank 2), then F103.
+    EXPECT_EQ(r[3], (Row{late.friendID, 800500, 2}));
+    EXPECT_EQ(r[4], (Row{Id(3), 700999, 5}));
 
     // Reaching the top score later still ranks behind the first to reach it.
     SendScore(server.Port(), late, 999999);
@@ -133,10 +142,30 @@ TEST_P(ServerRanking, TiesGoToWhoReachedTheScoreFirst) {
     EXPECT_EQ(bottom[12], (Row{Id(19), 30, 21}));
 }
 
-class ServerRankingSmall : public ::testing::TestWithParam<TestDatabase::Kind> {};
+// A new server's first players: the answer lists each player once, at its rank, whether the
+// asker is in the top block, in the middle or last.
+class ServerRankingSmall : public ::testing::TestWithParam<TestDatabase::Kind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == TestDatabase::Kind::Postgres) {
+            ReferenceServer probe(OnDatabase(GetParam()));
+            if (probe.Unavailable()) {
+                GTEST_SKIP() << probe.Problem();
+            }
+        }
+    }
+};
 ST_INSTANTIATE_ON_BOTH_DATABASES(ServerRankingSmall);
 
-TEST_P(ServerRankingSmall, FewPlayers) {
+TEST_P(ServerRankingSmall, EachPlayerOnceAtItsRank) {
+    std::unique_ptr<ReferenceServer> server;
+    CheckEachPlayerOnceAtItsRank([&]() -> int {
+        server = std::make_unique<ReferenceServer>(OnDatabase(GetParam()));
+        return server->Started() ? server->Port() : 0;
+    });
+}
+
+TEST_P(ServerRankingSmall, AnAskerWithoutAScoreGetsTheTopBlock) {
     ReferenceServer server(OnDatabase(GetParam()));
     ST_SKIP_OR_ASSERT_STARTED(server);
     const Player a = MakeAccount(server.Port());
@@ -144,13 +173,12 @@ TEST_P(ServerRankingSmall, FewPlayers) {
     SendScore(server.Port(), a, 10);
     const Player b = MakeAccount(server.Port());
     SendScore(server.Port(), b, 0);  // zero is a score: ranked
-    const auto r = Ranking(server.Port(), b.accountID);
-    ASSERT_EQ(r.size(), 4u);  // top two, then the two around
+    const Player unscored = MakeAccount(server.Port());
+    const auto r = Ranking(server.Port(), unscored.accountID);
+    ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].friendID, a.friendID);
     EXPECT_EQ(r[1].friendID, b.friendID);
     EXPECT_EQ(r[1].rank, 2);
-    EXPECT_EQ(r[3].friendID, b.friendID);
-    EXPECT_EQ(r[3].rank, 2);
 }
 
 }  // namespace

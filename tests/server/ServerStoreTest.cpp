@@ -68,10 +68,12 @@ TEST_P(ServerStore, RacingScoresNeverLowerABestAndRanksStayConsistent) {
             higher += score > best[row] ? 1 : 0;
         }
         const auto ranking = stores[1].Ranking(row, 3, 10);
-        const auto self =
-            std::find_if(ranking.begin() + std::min<size_t>(3, ranking.size()), ranking.end(),
-                         [&](const auto& e) { return e.profile.rowId == row; });
-        ASSERT_NE(self, ranking.end());
+        // Each player once: in the top block or in the window.
+        ASSERT_EQ(std::count_if(ranking.begin(), ranking.end(),
+                                [&](const auto& e) { return e.profile.rowId == row; }),
+                  1);
+        const auto self = std::find_if(ranking.begin(), ranking.end(),
+                                       [&](const auto& e) { return e.profile.rowId == row; });
         EXPECT_EQ(self->profile.bestScore, best[row]);
         EXPECT_EQ(self->rank, 1 + higher);
     }
@@ -125,7 +127,7 @@ TEST_P(ServerStore, DroppedConnectionsAreOpenedAgain) {
         const auto p = stores[0].FindByFriendID(a->friendID);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->bestScore, 100 + i);
-        EXPECT_EQ(stores[0].Ranking(row, 3, 10).size(), 2u);
+        EXPECT_EQ(stores[0].Ranking(row, 3, 10).size(), 1u);  // the top block only: nobody twice
     }
 }
 
