@@ -118,8 +118,8 @@ GlRenderer::GlRenderer(int widthPixels, int heightPixels, Size design) : design_
 
 GlRenderer::~GlRenderer() {
     Texture2D::forgetBackend(this);
-    if (!alive_ || eglGetCurrentContext() == EGL_NO_CONTEXT)
-        return;
+    if (!onOwnContext())
+        return;  // gone, or another's is current: its numbers name that one's objects
     for (unsigned name : names_) {
         GLuint texture = name;
         glDeleteTextures(1, &texture);
@@ -160,7 +160,8 @@ bool GlRenderer::contextRestored() {
         contextLost();
     // Textures still naming the old context carry the old generation: uploaded again on use.
     ++generation_;
-    alive_ = buildObjects();
+    context_ = eglGetCurrentContext();
+    alive_ = context_ != EGL_NO_CONTEXT && buildObjects();
     return alive_;
 }
 
@@ -198,9 +199,21 @@ bool GlRenderer::buildObjects() {
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GlRenderer::onOwnContext() const {
+    return alive_ && context_ != EGL_NO_CONTEXT && eglGetCurrentContext() == context_;
+}
+
 void GlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
     if (!alive_ || slot.generation != generation_ || names_.erase(slot.handle) == 0)
         return;
+    if (!onOwnContext()) {
+        // Forgotten: the same number on the current context is another's texture.
+        if (batchTexture_ == slot.handle)
+            vertices_.clear();
+        if (boundTexture_ == static_cast<int>(slot.handle))
+            boundTexture_ = -1;
+        return;
+    }
     if (!vertices_.empty() && batchTexture_ == slot.handle)
         flush();
     if (boundTexture_ == static_cast<int>(slot.handle))
