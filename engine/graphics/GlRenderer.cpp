@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 
@@ -379,6 +380,36 @@ void GlRenderer::endFrame() {
         inOverlay_ = false;
     }
     flush();
+}
+
+void GlRenderer::finishFrame() {
+    flush();
+    if (onOwnContext())
+        glFinish();
+}
+
+std::string GlRenderer::currentRendererString() {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return {};
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
+}
+
+bool GlRenderer::isSoftwareRasterizer(const std::string& rendererString) {
+    std::string name = rendererString;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.empty())
+        return true;  // nothing to go by: not known to be hardware
+    // Mesa's rasterisers (zink over lavapipe says llvmpipe too), Google's, Microsoft's, Apple's.
+    static const char* const kSoftware[] = {"llvmpipe",    "softpipe",
+                                            "swrast",      "software rasterizer",
+                                            "swiftshader", "basic render driver",
+                                            "gdi generic", "apple software renderer"};
+    for (const char* word : kSoftware)
+        if (name.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 void GlRenderer::queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]) {

@@ -66,6 +66,16 @@ public:
 
     // Draws what is queued now.
     void flush();
+    // Hands the frame to the driver and waits until it is drawn. An off-screen context has no
+    // buffer swap to pace it: without this a software rasteriser queues every frame (memory
+    // grows with the frames run).
+    void finishFrame();
+
+    // GL_RENDERER of the current context ("" without one).
+    static std::string currentRendererString();
+    // Whether a GL_RENDERER string names a software rasteriser (llvmpipe, softpipe, swrast,
+    // SwiftShader, ...): our own software renderer beats those by far on the CPU.
+    static bool isSoftwareRasterizer(const std::string& rendererString);
     void setClearColor(Color4B color) { clearColor_ = color; }
     const Letterbox& getLetterbox() const { return letterbox_; }
 

@@ -413,4 +413,35 @@ TEST_F(EngineGraphicsGl, ARendererFreesNamesOnlyOnTheContextThatMadeThem) {
     testing_support::SharedGlContext(&why);
 }
 
+// The automatic renderer takes GL only on a hardware GL: a software rasteriser's GL_RENDERER
+// picks our own software renderer.
+TEST(EngineGraphicsGlChoice, SoftwareRasterisersAreToldFromHardwareByTheirRendererString) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"Google SwiftShader", true},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", true},
+        {"Microsoft Basic Render Driver", true},
+        {"GDI Generic", true},
+        {"Apple Software Renderer", true},
+        {"", true},  // nothing to go by
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"Adreno (TM) 640", false},
+        {"Mali-G78", false},
+        {"PowerVR Rogue GE8320", false},
+        {"virgl (Intel(R) UHD Graphics)", false},
+        {"Apple M1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlRenderer::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
+}
+
 }  // namespace
