@@ -33,6 +33,9 @@ Node::~Node() {
     scheduler().unscheduleAllForTarget(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
+        if (child->pausesAbove_ > 0) {  // one kept alive elsewhere leaves the pauses above it
+            child->shiftPausesAbove(-child->pausesAbove_);
+        }
     }
 }
 

@@ -200,6 +200,12 @@ TEST_F(EngineNode, TreePausesNestAndAPausedRootTakenOutKeepsItsPause) {
     inner->removeFromParentAndCleanup(false);
     scene->addChild(inner.get());
     EXPECT_EQ(updatesAfter(2), 2) << "taken out of the outer tree: runs";
+
+    inner->removeFromParentAndCleanup(false);
+    outer->addChild(inner.get());
+    outer->removeFromParentAndCleanup(false);  // the paused parent goes; inner lives on
+    scene->addChild(inner.get());
+    EXPECT_EQ(updatesAfter(2), 2) << "a paused parent that goes leaves no pause behind";
 }
 
 struct SpaceCase {
