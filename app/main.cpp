@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
     std::string rendererName;
     cli.add_option("--renderer", rendererName,
                    "gl: OpenGL ES (the window's context, or headless EGL off-screen); software: "
-                   "SDL's renderer (default: gl when a GL context can be made, else software)")
+                   "SDL's renderer (default: gl on a hardware GL, else software)")
         ->check(OneOf({"gl", "software"}));
     int width = 320;
     int height = 480;

@@ -47,7 +47,8 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    update(isDone() ? 1.0f : static_cast<float>(elapsed_ / duration_));
+    // A round of a repeat may start a hair behind (a carry below zero): progress starts at 0.
+    update(isDone() ? 1.0f : static_cast<float>(std::max(0.0, elapsed_ / duration_)));
 }
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -391,8 +392,9 @@ void RepeatForever::step(float dt) {
     inner_->step(dt);
     // Carry the overshoot of each finished round into the next; a zero-length round runs once.
     while (target_ && inner_->isDone()) {
-        // Within the tolerance a round may end a hair early: no negative carry.
-        const double overshoot = std::max(0.0, inner_->getElapsed() - inner_->getDuration());
+        // Signed: a round that counts as done a hair early lends that time to the next, so the
+        // rounds keep to k x duration like Repeat and the selectors.
+        const double overshoot = inner_->getElapsed() - inner_->getDuration();
         inner_->stop();
         if (!target_) {
             return;

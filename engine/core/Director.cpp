@@ -127,6 +127,9 @@ void Director::openModal(Scene* overlay) {
     closeModal();
     if (Scene* scene = getRunningScene()) {
         cancelSceneTouches(scene);
+    }
+    // Every scene on the stack: one popped to meanwhile must not run either.
+    for (Scene* scene : RefVector<Scene>(sceneStack_)) {
         freeze(scene);
     }
     modal_ = overlay;
@@ -139,12 +142,10 @@ void Director::closeModal() {
     }
     RefPtr<Scene> modal = std::move(modal_);
     modal_ = nullptr;
-    for (auto& node : frozen_) {
-        if (node->isRunning()) {
-            node->resumeSchedulerAndActions();
-        }
+    RefVector<Scene> frozen = std::move(frozen_);
+    for (Scene* scene : frozen) {
+        scene->releaseTreePause();
     }
-    frozen_.clear();
     // Touches on the overlay end with it.
     for (auto it = touches_.begin(); it != touches_.end(); ++it) {
         if (it->second.sceneSerial == modal->getSerial()) {
@@ -155,13 +156,24 @@ void Director::closeModal() {
     modal->cleanup();
 }
 
-void Director::freeze(Node* node) {
-    if (node->isRunning()) {
-        node->pauseSchedulerAndActions();
-        frozen_.emplace_back(node);
+void Director::freeze(Scene* scene) {
+    if (!frozen_.contains(scene)) {
+        scene->holdTreePause();
+        frozen_.pushBack(scene);
     }
-    for (Node* child : node->getChildren()) {
-        freeze(child);
+}
+
+void Director::thaw(Scene* scene) {
+    if (frozen_.contains(scene)) {
+        scene->releaseTreePause();
+        frozen_.eraseObject(scene);
+    }
+}
+
+void Director::pushOnStack(Scene* scene) {
+    sceneStack_.pushBack(scene);
+    if (modal_) {
+        freeze(scene);  // before it enters: its first schedules start frozen
     }
 }
 
@@ -195,7 +207,7 @@ void Director::runWithScene(Scene* scene) {
         return;
     }
     ended_ = false;
-    sceneStack_.pushBack(scene);
+    pushOnStack(scene);
     scene->onEnter();
 }
 
@@ -266,21 +278,30 @@ void Director::exitAndRelease(Scene* scene) {
 }
 
 void Director::applySceneOp(SceneOp& op) {
+    const bool adds = op.kind == SceneOpKind::Replace || op.kind == SceneOpKind::ReplaceFade ||
+                      op.kind == SceneOpKind::Push;
+    if (adds && sceneStack_.contains(op.scene.get())) {
+        // It would exit and enter again (with a fade: be paused and never resumed), or sit on the
+        // stack twice and come back from a pop with every schedule dropped. Refused before
+        // anything changes, so a running fade goes on.
+        const char* what = op.kind == SceneOpKind::Push ? "pushScene" : "replaceScene";
+        writeLog(LogLevel::Warning, "engine: ", what,
+                 op.scene.get() == getRunningScene()
+                     ? " with the running scene ignored"
+                     : " with a scene already on the stack ignored");
+        return;
+    }
     finishTransition();
     switch (op.kind) {
         case SceneOpKind::Replace:
         case SceneOpKind::ReplaceFade: {
-            if (op.scene.get() == getRunningScene()) {
-                // It would exit and enter again (or, with a fade, be paused and never resumed).
-                writeLog(LogLevel::Warning, "engine: replaceScene with the running scene ignored");
-                break;
-            }
             RefPtr<Scene> outgoing;
             if (!sceneStack_.empty()) {
                 outgoing = sceneStack_.back();
                 sceneStack_.popBack();
+                thaw(outgoing.get());  // leaving: the fade or the exit pauses it
             }
-            sceneStack_.pushBack(op.scene.get());
+            pushOnStack(op.scene.get());
             if (op.kind == SceneOpKind::ReplaceFade && op.duration > 0.0f) {
                 transition_ = std::make_unique<TransitionFade>(outgoing.get(), op.scene.get(),
                                                                op.duration, op.color);
@@ -296,7 +317,7 @@ void Director::applySceneOp(SceneOp& op) {
             if (Scene* below = getRunningScene()) {
                 below->onExit();
             }
-            sceneStack_.pushBack(op.scene.get());
+            pushOnStack(op.scene.get());
             op.scene->onEnter();
             break;
         case SceneOpKind::Pop: {
@@ -309,6 +330,7 @@ void Director::applySceneOp(SceneOp& op) {
             }
             RefPtr<Scene> top = sceneStack_.back();
             sceneStack_.popBack();
+            thaw(top.get());
             exitAndRelease(top.get());
             sceneStack_.back()->onEnter();
             break;
@@ -419,20 +441,27 @@ void Director::beginTouches(Scene* scene, uint64_t serial, int count, const int 
     for (auto& t : fresh) {
         touches.push_back(t.get());
     }
-    std::vector<RefPtr<Layer>> received;
     deliverToLayers(scene, true, [&](Layer* layer) {
         // A handler may disable or remove a later layer: check again before each call.
         if (!layer->isRunning() || !layer->isTouchEnabled() || getInputScene() != scene) {
             return;
         }
-        received.emplace_back(layer);
+        // Recorded before the call: a handler that cancels the scene's touches (a modal opened
+        // from it) cancels them for this layer too.
+        for (auto& t : fresh) {
+            auto it = touches_.find(t->getId());
+            if (it != touches_.end() && it->second.touch == t) {
+                it->second.layers.push_back(layer);
+            }
+        }
         layer->onTouchesBegan(touches);
     });
-    for (auto& t : fresh) {
-        auto it = touches_.find(t->getId());
-        if (it != touches_.end() && it->second.touch == t) {
-            it->second.layers = received;
-        }
+}
+
+void Director::forgetTouchLayer(Layer* layer) {
+    for (auto& [id, active] : touches_) {
+        auto& layers = active.layers;
+        layers.erase(std::remove(layers.begin(), layers.end(), layer), layers.end());
     }
 }
 

@@ -75,8 +75,9 @@ public:
     // The first scene: entered at once.
     void runWithScene(Scene* scene);
     // The changes below happen in stage 3 of the frame they are asked in (at the next step when
-    // asked between frames), in the order asked. Replacing the running scene with itself is
-    // ignored (a message on stderr).
+    // asked between frames), in the order asked. Replacing or pushing a scene with one already on
+    // the stack (the running one included) is ignored (a message on stderr) and changes nothing:
+    // a running fade goes on.
     void replaceScene(Scene* scene);
     // Replaces through a fade of `duration` seconds via `color` (see TransitionFade).
     void replaceScene(Scene* scene, float duration, const Color3B& color = Color3B::Black);
@@ -93,10 +94,11 @@ public:
 
     // --- modal overlay ----------------------------------------------------------------------
     // A scene shown over the running one (a question that must be answered first): from the
-    // call, the running scene is frozen (every node of it that runs has its actions and schedules
-    // paused), touches it had are cancelled, and touches and the back key go to the overlay's
-    // layers only; it is drawn above the running scene. Closing thaws what was frozen. One at a
-    // time: opening another closes the first.
+    // call, touches the running scene had are cancelled and every scene on the stack is frozen as
+    // a tree pause (nodes added later and scenes that enter meanwhile start frozen too); touches
+    // and the back key go to the overlay's layers only; it is drawn above the running scene.
+    // Closing lifts that freeze alone: a node the game paused itself stays paused. One at a time:
+    // opening another closes the first.
     void openModal(Scene* overlay);
     void closeModal();
     Scene* getModal() const { return modal_.get(); }
@@ -114,6 +116,8 @@ public:
     bool isAcceptingTouches() const { return transition_ == nullptr; }
 
 private:
+    friend class Layer;  // forgetTouchLayer
+
     Director();
     ~Director() = delete;
 
@@ -128,8 +132,9 @@ private:
     struct ActiveTouch {
         RefPtr<Touch> touch;
         uint64_t sceneSerial;  // 0: not delivered (began during a fade or with no scene)
-        // The layers its begin was delivered to: the only ones that get its moves and end.
-        std::vector<RefPtr<Layer>> layers;
+        // The layers its begin was delivered to: the only ones that get its moves and end. Not
+        // retained: a layer leaves the list when it leaves the scene.
+        std::vector<Layer*> layers;
     };
 
     void clearState();
@@ -146,7 +151,12 @@ private:
                          const float ys[]);
     // The scene that takes input: the modal overlay, else the running scene.
     Scene* getInputScene() const;
-    void freeze(Node* node);
+    // Puts `scene` on the stack, frozen while the modal overlay is open.
+    void pushOnStack(Scene* scene);
+    void freeze(Scene* scene);
+    void thaw(Scene* scene);
+    // A layer that leaves its scene gets no more of the touches it had.
+    void forgetTouchLayer(Layer* layer);
     void cancelSceneTouches(Scene* scene);
     void beginTouches(Scene* scene, uint64_t serial, int count, const int ids[], const float xs[],
                       const float ys[]);
@@ -174,7 +184,7 @@ private:
     std::unique_ptr<TransitionFade> transition_;
     std::map<int, ActiveTouch> touches_;
     RefPtr<Scene> modal_;
-    std::vector<RefPtr<Node>> frozen_;  // paused for the modal overlay
+    RefVector<Scene> frozen_;  // scenes holding a tree pause for the modal overlay
 };
 
 }  // namespace engine

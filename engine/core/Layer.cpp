@@ -43,6 +43,11 @@ bool Layer::init() {
     return true;
 }
 
+void Layer::onExit() {
+    Node::onExit();
+    Director::getInstance()->forgetTouchLayer(this);
+}
+
 void Layer::onTouchesBegan(const TouchSet&) {}
 void Layer::onTouchesMoved(const TouchSet&) {}
 void Layer::onTouchesEnded(const TouchSet&) {}

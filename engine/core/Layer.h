@@ -16,6 +16,8 @@ class Layer : public Node {
 public:
     static Layer* create();
     bool init() override;
+    // Leaving the scene also lets go of the touches it had: it gets no more of their events.
+    void onExit() override;
 
     void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
     bool isTouchEnabled() const { return touchEnabled_; }

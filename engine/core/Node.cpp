@@ -33,6 +33,9 @@ Node::~Node() {
     scheduler().unscheduleAllForTarget(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
+        if (child->pausesAbove_ > 0) {  // one kept alive elsewhere leaves the pauses above it
+            child->shiftPausesAbove(-child->pausesAbove_);
+        }
     }
 }
 
@@ -134,8 +137,8 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->parent_ = this;
     insertChild(child);
-    if (treePaused_) {
-        child->setTreePaused(true);  // before it enters: its first schedules start paused
+    if (const int above = pausesAbove_ + treePausesHere(); above > 0) {
+        child->shiftPausesAbove(above);  // before it enters: its first schedules start paused
     }
     if (running_) {
         child->onEnter();
@@ -164,8 +167,8 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (cleanup) {
         child->cleanup();
     }
-    if (child->treePaused_) {
-        child->setTreePaused(false);
+    if (child->pausesAbove_ > 0) {
+        child->shiftPausesAbove(-child->pausesAbove_);
     }
     child->parent_ = nullptr;
     children_.eraseObject(child);
@@ -191,8 +194,8 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         if (cleanup) {
             child->cleanup();
         }
-        if (child->treePaused_) {
-            child->setTreePaused(false);
+        if (child->pausesAbove_ > 0) {
+            child->shiftPausesAbove(-child->pausesAbove_);
         }
         child->parent_ = nullptr;
     }
@@ -258,7 +261,7 @@ void Node::cleanup() {
 }
 
 bool Node::pausedByPlacement() const {
-    return !running_ || selfPaused_ || treePaused_;
+    return !running_ || selfPaused_ || pausesAbove_ > 0 || treePausesHere() > 0;
 }
 
 void Node::applyPause() {
@@ -282,10 +285,40 @@ void Node::resumeSchedulerAndActions() {
 }
 
 void Node::setTreePaused(bool paused) {
+    if (treePaused_ == paused) {
+        return;
+    }
     treePaused_ = paused;
     applyPause();
+    for (Node* child : children_) {
+        child->shiftPausesAbove(paused ? 1 : -1);
+    }
+}
+
+void Node::holdTreePause() {
+    ++treeHolds_;
+    applyPause();
+    for (Node* child : children_) {
+        child->shiftPausesAbove(1);
+    }
+}
+
+void Node::releaseTreePause() {
+    if (treeHolds_ == 0) {
+        return;
+    }
+    --treeHolds_;
+    applyPause();
+    for (Node* child : children_) {
+        child->shiftPausesAbove(-1);
+    }
+}
+
+void Node::shiftPausesAbove(int delta) {
+    pausesAbove_ += delta;
+    applyPause();
     for (Node* child : children_) {  // no call-backs run here: the list cannot change
-        child->setTreePaused(paused);
+        child->shiftPausesAbove(delta);
     }
 }
 

@@ -114,10 +114,13 @@ public:
     // Pause or resume this node's own actions and schedules (not its children's).
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
-    // Pause or resume the whole subtree (a fade's outgoing scene). A node added under a paused
-    // tree starts paused; a node taken out of it leaves the tree's pause (its own stays).
+    // Pause or resume the whole subtree. A node added under a paused tree starts paused; a node
+    // taken out of it leaves the pauses of the trees above it and keeps its own. Pauses nest: a
+    // tree paused inside a paused tree stays paused when the outer one resumes. Pausing the same
+    // node twice is one pause (one resume undoes it).
     void pauseTree() { setTreePaused(true); }
     void resumeTree() { setTreePaused(false); }
+    bool isTreePaused() const { return treePaused_; }
 
     // --- actions --------------------------------------------------------------------------
     // Starts `action` on this node (the action manager retains it); returns it, or null when
@@ -182,10 +185,19 @@ protected:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
 private:
+    friend class Director;        // the modal overlay's freeze
+    friend class TransitionFade;  // the outgoing scene's pause
+
     void insertChild(Node* child);
     void detachChild(Node* child, bool cleanup);
     bool pausedByPlacement() const;
     void setTreePaused(bool paused);
+    // The engine's own tree pauses, apart from the game's pauseTree: they count.
+    void holdTreePause();
+    void releaseTreePause();
+    int treePausesHere() const { return (treePaused_ ? 1 : 0) + treeHolds_; }
+    // Adds `delta` to the count of tree pauses above this node, through the subtree.
+    void shiftPausesAbove(int delta);
     // Pauses or resumes this node's entries in the scheduler and action manager as its state says.
     void applyPause();
 
@@ -202,7 +214,9 @@ private:
     bool visible_ = true;
     bool running_ = false;
     bool selfPaused_ = false;
-    bool treePaused_ = false;
+    bool treePaused_ = false;  // pauseTree on this node
+    int treeHolds_ = 0;        // the engine's tree pauses on this node
+    int pausesAbove_ = 0;      // tree pauses on the ancestors, all counted
     bool ignoreAnchorPointForPosition_ = false;
 
     mutable AffineTransform transform_;

@@ -11,7 +11,7 @@ TransitionFade::TransitionFade(Scene* outgoing, Scene* incoming, float duration,
     if (outgoing_) {
         // Paused, not exited: it stays drawn and running until half time; nodes added to it
         // meanwhile (a late answer, an engine-thread function) start paused too.
-        outgoing_->pauseTree();
+        outgoing_->holdTreePause();
     }
     incoming_->onEnter();
 }
@@ -34,7 +34,7 @@ void TransitionFade::releaseOutgoing() {
         return;
     }
     RefPtr<Scene> scene = std::move(outgoing_);
-    scene->resumeTree();  // nothing runs in between: the exit pauses it again at once
+    scene->releaseTreePause();  // nothing runs in between: the exit pauses it again at once
     if (scene->isRunning()) {
         scene->onExit();
     }

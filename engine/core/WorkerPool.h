@@ -24,6 +24,9 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     int getThreads() const { return static_cast<int>(workers_.size()) + 1; }
+    // The cores this process may run on (its CPU affinity), at least 1: a process pinned to one
+    // core gains nothing from more threads, only their hand-overs.
+    static int usableCores();
 
     // Calls job(i) once for every i in [0, parts), parts taken in order by whichever thread is
     // free. Not reentrant: one job at a time, from one thread.

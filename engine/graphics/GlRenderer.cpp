@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 
@@ -118,8 +119,8 @@ GlRenderer::GlRenderer(int widthPixels, int heightPixels, Size design) : design_
 
 GlRenderer::~GlRenderer() {
     Texture2D::forgetBackend(this);
-    if (!alive_ || eglGetCurrentContext() == EGL_NO_CONTEXT)
-        return;
+    if (!onOwnContext())
+        return;  // gone, or another's is current: its numbers name that one's objects
     for (unsigned name : names_) {
         GLuint texture = name;
         glDeleteTextures(1, &texture);
@@ -160,7 +161,8 @@ bool GlRenderer::contextRestored() {
         contextLost();
     // Textures still naming the old context carry the old generation: uploaded again on use.
     ++generation_;
-    alive_ = buildObjects();
+    context_ = eglGetCurrentContext();
+    alive_ = context_ != EGL_NO_CONTEXT && buildObjects();
     return alive_;
 }
 
@@ -198,9 +200,21 @@ bool GlRenderer::buildObjects() {
     return glGetError() == GL_NO_ERROR;
 }
 
+bool GlRenderer::onOwnContext() const {
+    return alive_ && context_ != EGL_NO_CONTEXT && eglGetCurrentContext() == context_;
+}
+
 void GlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
     if (!alive_ || slot.generation != generation_ || names_.erase(slot.handle) == 0)
         return;
+    if (!onOwnContext()) {
+        // Forgotten: the same number on the current context is another's texture.
+        if (batchTexture_ == slot.handle)
+            vertices_.clear();
+        if (boundTexture_ == static_cast<int>(slot.handle))
+            boundTexture_ = -1;
+        return;
+    }
     if (!vertices_.empty() && batchTexture_ == slot.handle)
         flush();
     if (boundTexture_ == static_cast<int>(slot.handle))
@@ -366,6 +380,36 @@ void GlRenderer::endFrame() {
         inOverlay_ = false;
     }
     flush();
+}
+
+void GlRenderer::finishFrame() {
+    flush();
+    if (onOwnContext())
+        glFinish();
+}
+
+std::string GlRenderer::currentRendererString() {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+        return {};
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name != nullptr ? name : "";
+}
+
+bool GlRenderer::isSoftwareRasterizer(const std::string& rendererString) {
+    std::string name = rendererString;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.empty())
+        return true;  // nothing to go by: not known to be hardware
+    // Mesa's rasterisers (zink over lavapipe says llvmpipe too), Google's, Microsoft's, Apple's.
+    static const char* const kSoftware[] = {"llvmpipe",    "softpipe",
+                                            "swrast",      "software rasterizer",
+                                            "swiftshader", "basic render driver",
+                                            "gdi generic", "apple software renderer"};
+    for (const char* word : kSoftware)
+        if (name.find(word) != std::string::npos)
+            return true;
+    return false;
 }
 
 void GlRenderer::queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]) {

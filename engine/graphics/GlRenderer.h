@@ -33,7 +33,8 @@ public:
     // On the current context; null when none is current or the programs do not build.
     static std::unique_ptr<GlRenderer> create(int widthPixels, int heightPixels,
                                               Size design = {320, 480});
-    // Frees its names when its context is still alive and current.
+    // Frees its names when the context it made them on is alive and current; otherwise forgets
+    // them (the same numbers on another context are that context's objects).
     ~GlRenderer() override;
 
     // The drawing surface's size in pixels (a resized window or surface).
@@ -65,6 +66,16 @@ public:
 
     // Draws what is queued now.
     void flush();
+    // Hands the frame to the driver and waits until it is drawn. An off-screen context has no
+    // buffer swap to pace it: without this a software rasteriser queues every frame (memory
+    // grows with the frames run).
+    void finishFrame();
+
+    // GL_RENDERER of the current context ("" without one).
+    static std::string currentRendererString();
+    // Whether a GL_RENDERER string names a software rasteriser (llvmpipe, softpipe, swrast,
+    // SwiftShader, ...): our own software renderer beats those by far on the CPU.
+    static bool isSoftwareRasterizer(const std::string& rendererString);
     void setClearColor(Color4B color) { clearColor_ = color; }
     const Letterbox& getLetterbox() const { return letterbox_; }
 
@@ -81,6 +92,8 @@ private:
 
     GlRenderer(int widthPixels, int heightPixels, Size design);
     void releaseTexture(const Texture2D& texture, const TextureSlot& slot) override;
+    // The context its names belong to is the current one.
+    bool onOwnContext() const;
     bool buildObjects();
     // Draws invisible quads in every program, blend and filter the game uses, once per context:
     // drivers that compile a shader variant on first use (Mesa's llvmpipe: 25-50 ms) then do it
@@ -105,6 +118,7 @@ private:
     bool inOverlay_ = false;
 
     bool alive_ = false;
+    void* context_ = nullptr;  // the EGLContext its names were made on
     bool warmedUp_ = false;
     uint64_t generation_ = 1;
     unsigned programs_[2] = {0, 0};  // by Kind

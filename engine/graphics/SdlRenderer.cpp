@@ -63,8 +63,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int h
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target, Size design)
     : renderer_(renderer), target_(target), design_(design) {
-    fillThreads_ =
-        static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    // Pinned to one core, filling on the calling thread beats handing bands to workers.
+    fillThreads_ = std::min(4, WorkerPool::usableCores());
     updateOutputSize();
     clip_ = {0, 0, outputWidth_, outputHeight_};
 }

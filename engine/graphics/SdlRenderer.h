@@ -64,10 +64,10 @@ public:
     // Off-screen, the quads the renderer fills itself are recorded and filled together when
     // anything else must see the target (endFrame, readPixel, saveFrame, anything SDL or the
     // span blitter draws, a texture in use changing or going), split into bands of rows over
-    // `threads` threads (this one included; default: the hardware's, at most 4). Every band
-    // takes the recorded quads in order, so each pixel gets the same pixels as filling each quad
-    // at once, which 0 does (no recording). Drawing into getSdlRenderer() directly during a frame
-    // must call flushFills() first.
+    // `threads` threads (this one included; default: the cores the process may run on, at most
+    // 4, so one when pinned to one core). Every band takes the recorded quads in order, so each
+    // pixel gets the same pixels as filling each quad at once, which 0 does (no recording).
+    // Drawing into getSdlRenderer() directly during a frame must call flushFills() first.
     void setFillThreads(int threads);
     int getFillThreads() const { return fillThreads_; }
     void flushFills() const;

@@ -107,15 +107,27 @@ int DesktopRunner::runOffscreen() {
     const Size design = Director::getInstance()->getWinSize();
     std::unique_ptr<HeadlessGlContext> context;
     std::unique_ptr<Renderer> renderer;
+    GlRenderer* gl = nullptr;
+    std::string why = "asked for";
     if (options_.renderer != RendererChoice::Software) {
         std::string error;
         context = HeadlessGlContext::create(w, h, &error);
-        if (context != nullptr)
-            renderer = GlRenderer::create(w, h, design);
+        const std::string name = context != nullptr ? GlRenderer::currentRendererString() : "";
+        if (context == nullptr) {
+            why = "no GL context: " + error;
+        } else if (options_.renderer == RendererChoice::Automatic &&
+                   GlRenderer::isSoftwareRasterizer(name)) {
+            // A software rasteriser costs many times our own renderer's CPU and memory.
+            why = "GL here is the software rasteriser " + name;
+        } else {
+            auto made = GlRenderer::create(w, h, design);
+            gl = made.get();
+            renderer = std::move(made);
+            why = renderer != nullptr ? name : "the GL shaders do not build on " + name;
+        }
         if (renderer == nullptr) {
             if (options_.renderer == RendererChoice::Gl) {
-                writeLog(LogLevel::Error,
-                         "GL renderer: ", error.empty() ? "the shaders do not build" : error);
+                writeLog(LogLevel::Error, "GL renderer: ", why);
                 return 1;
             }
             context.reset();
@@ -128,6 +140,7 @@ int DesktopRunner::runOffscreen() {
             return 1;
         }
     }
+    writeLog(LogLevel::Info, "renderer: ", gl != nullptr ? "GL" : "software", " (", why, ")");
     Director* director = Director::getInstance();
     installEditBoxOverlay(*renderer, nullptr, nullptr);
     director->setRenderer(renderer.get());
@@ -142,6 +155,8 @@ int DesktopRunner::runOffscreen() {
         for (int i = 0; i < frames && !director->isEnded(); ++i) {
             const Uint64 start = SDL_GetPerformanceCounter();
             director->step(1.0f / 60.0f);
+            if (gl != nullptr)
+                gl->finishFrame();  // no swap paces a pbuffer: unfinished frames pile up
             const double spent = (SDL_GetPerformanceCounter() - start) / frequency;
             if (options_.onFrame)
                 options_.onFrame(FrameTiming{(start - begin) / frequency, spent});
@@ -183,18 +198,26 @@ int DesktopRunner::runWindow() {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<Renderer> renderer;
+    std::string why = "asked for";
     if (wantGl) {
         window = makeWindow(SDL_WINDOW_OPENGL);
         if (window != nullptr)
             context = createGlContext(window);
-        if (context != nullptr) {
+        const std::string name = context != nullptr ? GlRenderer::currentRendererString() : "";
+        if (context == nullptr) {
+            why = std::string("no GL context: ") + SDL_GetError();
+        } else if (options_.renderer == RendererChoice::Automatic &&
+                   GlRenderer::isSoftwareRasterizer(name)) {
+            // A software rasteriser costs many times our own renderer's CPU and memory.
+            why = "GL here is the software rasteriser " + name;
+        } else {
             int w = 0;
             int h = 0;
             SDL_GL_GetDrawableSize(window, &w, &h);
             renderer = GlRenderer::create(w, h, design);
+            why = renderer != nullptr ? name : "the GL shaders do not build on " + name;
         }
         if (renderer == nullptr) {
-            const std::string error = SDL_GetError();
             if (context != nullptr)
                 SDL_GL_DeleteContext(context);
             context = nullptr;
@@ -202,8 +225,7 @@ int DesktopRunner::runWindow() {
                 SDL_DestroyWindow(window);
             window = nullptr;
             if (options_.renderer == RendererChoice::Gl) {
-                writeLog(LogLevel::Error,
-                         "GL renderer: ", error.empty() ? "the shaders do not build" : error);
+                writeLog(LogLevel::Error, "GL renderer: ", why);
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 return 1;
             }
@@ -225,6 +247,7 @@ int DesktopRunner::runWindow() {
             return 1;
         }
     }
+    writeLog(LogLevel::Info, "renderer: ", context != nullptr ? "GL" : "software", " (", why, ")");
     if (!options_.iconPath.empty()) {
         if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
             SDL_SetWindowIcon(window, icon);

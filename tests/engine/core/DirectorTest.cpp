@@ -536,6 +536,166 @@ TEST_F(EngineDirector, ModalOverlayFreezesTheSceneAndTakesItsInput) {
     headless.director().setRenderer(nullptr);
 }
 
+// A node with an update, a selector and an action, counting each.
+class Busy : public Node {
+public:
+    static Busy* create() {
+        auto* b = new Busy;
+        b->autorelease();
+        return b;
+    }
+    void start() {
+        scheduleUpdate();
+        schedule(&Busy::tick);
+        runAction(RepeatForever::create(Sequence::create(
+            {DelayTime::create(1.0f / 60.0f), CallFunc::create([this] { ++steps; })})));
+    }
+    void update(float) override { ++updates; }
+    void tick(float) { ++ticks; }
+    int total() const { return updates + ticks + steps; }
+    int updates = 0;
+    int ticks = 0;
+    int steps = 0;
+};
+
+TEST_F(EngineDirector, ModalFreezeHoldsForWhatComesLaterAndLiftsOnlyItself) {
+    Director& d = headless.director();
+    Probe* game = Probe::create("game");
+    Scene* gameScene = sceneWith(game);
+    headless.run(gameScene);
+    Busy* ownPause = Busy::create();
+    game->addChild(ownPause);
+    ownPause->start();
+    headless.step();
+    ownPause->pauseSchedulerAndActions();  // the game's own pause, from before the question
+
+    // A push asked for, then the question opened before the frame: the push happens under it.
+    Probe* pushed = Probe::create("pushed");
+    d.pushScene(sceneWith(pushed));
+    d.openModal(sceneWith(Probe::create("question")));
+    Busy* late = Busy::create();  // a late answer adds to the frozen scene
+    game->addChild(late);
+    late->start();
+    headless.stepFrames(10);
+    EXPECT_TRUE(pushed->isRunning());
+    EXPECT_EQ(pushed->updates, 0) << "a scene that enters under the question is frozen";
+    EXPECT_EQ(late->total(), 0) << "a node added after the question opened is frozen";
+    Busy* pushedLate = Busy::create();
+    pushed->addChild(pushedLate);
+    pushedLate->start();
+    headless.stepFrames(5);
+    EXPECT_EQ(pushedLate->total(), 0);
+
+    d.closeModal();
+    headless.stepFrames(5);
+    EXPECT_EQ(pushed->updates, 5);
+    EXPECT_GT(pushedLate->total(), 0);
+    d.popScene();
+    headless.stepFrames(6);
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_EQ(game->updates, 1 + 5) << "the scene below comes back running";
+    EXPECT_EQ(late->updates, 5);
+    EXPECT_EQ(late->ticks, 5);
+    EXPECT_EQ(ownPause->total(), 3) << "the game's own pause outlives the question";
+    ownPause->resumeSchedulerAndActions();
+    headless.step();
+    EXPECT_EQ(ownPause->updates, 2);
+}
+
+TEST_F(EngineDirector, AModalOpenedFromABeganHandlerCancelsThatTouch) {
+    Probe* first = Probe::create("first");
+    Probe* second = Probe::create("second");
+    Scene* scene = Scene::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    headless.run(scene);
+    first->onBegan = [](const TouchSet&) {
+        Director::getInstance()->openModal(sceneWith(Probe::create("question")));
+    };
+    headless.touchBegin(1, 10, 10);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"first.enter", "second.enter", "first.began 1",
+                                               "first.cancelled 1", "question.enter"}));
+    headless.touchEnd(1, 10, 10);
+    EXPECT_FALSE(logged("first.ended 1"));
+    EXPECT_EQ(headless.director().getTouch(1), nullptr);
+}
+
+TEST_F(EngineDirector, RefusedSceneChangesChangeNothing) {
+    enum class Ask { Replace, ReplaceFade, Push, PushBelow };
+    const struct {
+        Ask ask;
+        const char* message;
+    } cases[] = {{Ask::Replace, "replaceScene with the running scene"},
+                 {Ask::ReplaceFade, "replaceScene with the running scene"},
+                 {Ask::Push, "pushScene with the running scene"},
+                 {Ask::PushBelow, "pushScene with a scene already on the stack"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Director& d = headless.director();
+        Probe* bottom = Probe::create("bottom");
+        RefPtr<Scene> bottomScene(sceneWith(bottom));
+        headless.run(Scene::create());
+        d.replaceScene(bottomScene.get());
+        headless.step();
+        Probe* top = Probe::create("top");
+        RefPtr<Scene> topScene(sceneWith(top));
+        d.pushScene(Scene::create());
+        headless.step();
+        d.replaceScene(topScene.get(), 1.0f);  // a fade under way when the refused change comes
+        headless.stepFrames(6);
+        ASSERT_TRUE(d.isInTransition());
+        const double elapsed = d.getTransition()->getElapsed();
+        testing::internal::CaptureStderr();
+        switch (c.ask) {
+            case Ask::Replace:
+                d.replaceScene(topScene.get());
+                break;
+            case Ask::ReplaceFade:
+                d.replaceScene(topScene.get(), 0.5f);
+                break;
+            case Ask::Push:
+                d.pushScene(topScene.get());
+                break;
+            case Ask::PushBelow:
+                d.pushScene(bottomScene.get());
+                break;
+        }
+        headless.step();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_TRUE(d.isInTransition()) << "the fade goes on";
+        EXPECT_NEAR(d.getTransition()->getElapsed(), elapsed + 1.0 / 60.0, 1e-6);
+        EXPECT_EQ(d.getSceneStackSize(), 2u);
+        headless.stepFrames(60);
+        const int updates = top->updates;
+        d.popScene();
+        headless.step();
+        EXPECT_EQ(d.getRunningScene(), bottomScene.get());
+        headless.step();
+        EXPECT_EQ(bottom->updates, 2) << "the scene below keeps its schedules";
+        EXPECT_GT(updates, 50);
+        Director::reset();
+    }
+}
+
+TEST_F(EngineDirector, ALayerRemovedMidGestureIsReleasedAtOnce) {
+    bool gone = false;
+    Probe* keeper = Probe::create("keeper");
+    Probe* leaver = Probe::create("leaver", &gone);
+    Scene* scene = Scene::create();
+    scene->addChild(keeper);
+    scene->addChild(leaver);
+    headless.run(scene);
+    headless.touchBegin(1, 10, 10);
+    leaver->removeFromParent();
+    headless.step();
+    EXPECT_TRUE(gone) << "the finger still down does not keep it";
+    headless.touchMove(1, 20, 10);
+    headless.touchEnd(1, 20, 10);
+    EXPECT_TRUE(logged("keeper.ended 1"));
+    EXPECT_FALSE(logged("leaver.moved 1"));
+}
+
 TEST_F(EngineDirector, NotificationsReachObserversByName) {
     NotificationCenter& center = NotificationCenter::getInstance();
     int a = 0, b = 0;

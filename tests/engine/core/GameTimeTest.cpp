@@ -127,6 +127,34 @@ TEST_F(EngineGameTime, IntervalSelectorsKeepTheirPhaseWithOneCallAFrame) {
     }
 }
 
+// A frame length that ends each 0.1 s round a hair early, within the tolerance: RepeatForever
+// must lend that hair to the next round, as Repeat and the selectors do, or it runs ahead.
+TEST_F(EngineGameTime, RepeatForeverKeepsPaceWithRepeatAndSelectors) {
+    int forever = 0;
+    int repeat = 0;
+    auto round = [](int* count) {
+        return Sequence::create({DelayTime::create(0.1f), CallFunc::create([count] { ++*count; })});
+    };
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Ticker* ticker = Ticker::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    scene->addChild(ticker);
+    a->runAction(RepeatForever::create(round(&forever)));
+    b->runAction(Repeat::create(round(&repeat), 100000));
+    ticker->schedule(&Ticker::tick, 0.1f);
+    const float dt = 0.03331f;
+    for (int frame = 1; frame <= 3000; ++frame) {
+        ticker->frame = frame;
+        headless.step(dt);
+    }
+    // 3000 x 0.03331 = 99.93 s: 999 rounds are due.
+    EXPECT_EQ(repeat, 999);
+    EXPECT_EQ(static_cast<int>(ticker->calls.size()), 999);
+    EXPECT_EQ(forever, 999);
+}
+
 TEST_F(EngineGameTime, ALongFrameCallsOnceAndKeepsThePhase) {
     Ticker* ticker = Ticker::create();
     scene->addChild(ticker);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,53 @@ TEST_F(EngineNode, RemovalWithoutCleanupPausesAndReAddingResumes) {
     headless.step(0.25f);
     EXPECT_FLOAT_EQ(node->getPositionX(), 45.0f);
     EXPECT_EQ(log, std::vector<std::string>{});
+}
+
+TEST_F(EngineNode, TreePausesNestAndAPausedRootTakenOutKeepsItsPause) {
+    Scene* scene = Scene::create();
+    headless.run(scene);
+    Node* outer = Node::create();
+    RefPtr<Node> inner(Node::create());  // taken out and put back
+    LoggingNode* leaf = LoggingNode::create(&log, "leaf");
+    scene->addChild(outer);
+    outer->addChild(inner.get());
+    inner->addChild(leaf);
+    leaf->scheduleUpdate();
+    // Frames in which the leaf updated, after `steps` more frames.
+    auto updatesAfter = [&](int steps) {
+        log.clear();
+        headless.stepFrames(steps);
+        return std::count(log.begin(), log.end(), "leaf.update");
+    };
+    ASSERT_EQ(updatesAfter(1), 1);
+
+    outer->pauseTree();
+    inner->pauseTree();
+    EXPECT_EQ(updatesAfter(2), 0);
+    outer->resumeTree();
+    EXPECT_EQ(updatesAfter(2), 0) << "the inner pause outlives the outer resume";
+    inner->resumeTree();
+    EXPECT_EQ(updatesAfter(2), 2);
+
+    inner->pauseTree();
+    inner->pauseTree();  // the same pause twice is one
+    inner->removeFromParentAndCleanup(false);
+    scene->addChild(inner.get());
+    EXPECT_EQ(updatesAfter(2), 0) << "a paused root taken out keeps its pause";
+    outer->pauseTree();
+    inner->removeFromParentAndCleanup(false);
+    outer->addChild(inner.get());
+    inner->resumeTree();
+    EXPECT_EQ(updatesAfter(2), 0) << "still under the paused outer tree";
+    inner->removeFromParentAndCleanup(false);
+    scene->addChild(inner.get());
+    EXPECT_EQ(updatesAfter(2), 2) << "taken out of the outer tree: runs";
+
+    inner->removeFromParentAndCleanup(false);
+    outer->addChild(inner.get());
+    outer->removeFromParentAndCleanup(false);  // the paused parent goes; inner lives on
+    scene->addChild(inner.get());
+    EXPECT_EQ(updatesAfter(2), 2) << "a paused parent that goes leaves no pause behind";
 }
 
 struct SpaceCase {

@@ -375,4 +375,73 @@ TEST_F(EngineGraphicsGl, LostContextUploadsEveryTextureAgainWithTheSamePixels) {
     EXPECT_EQ(gl_->getFrameStats().uploads, 0);
 }
 
+// Two renderers on two contexts (a host that makes a new surface while the old renderer is still
+// around): each frees its names only on its own context, never by number on whichever is current.
+TEST_F(EngineGraphicsGl, ARendererFreesNamesOnlyOnTheContextThatMadeThem) {
+    std::string why;
+    auto contextA = HeadlessGlContext::create(320, 480, &why);
+    ASSERT_NE(contextA, nullptr) << why;
+    auto a = GlRenderer::create(320, 480);
+    ASSERT_NE(a, nullptr);
+    Sprite* onA = sprite(100, 100);
+    drawWith(*a);
+
+    auto contextB = HeadlessGlContext::create(320, 480, &why);  // current from here
+    ASSERT_NE(contextB, nullptr) << why;
+    auto b = GlRenderer::create(320, 480);
+    ASSERT_NE(b, nullptr);
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(red, nullptr, 0xffff0000u);
+    Sprite* onB = Sprite::createWithTexture(Texture2D::createWithSurface(red));
+    onB->setPosition(200, 200);
+    onA->removeFromParent();
+    scene_->addChild(onB);
+    drawWith(*b);
+    // Both contexts made the same names in the same order: A's picture has B's red's number.
+    ASSERT_EQ(b->readPixel(200, 280), Color4B(255, 0, 0, 255));
+
+    picture_ = nullptr;  // A's texture goes while B's context is current
+    Director::getInstance()->step(0);
+    a.reset();  // and then A itself
+    drawWith(*b);
+    EXPECT_EQ(b->readPixel(200, 280), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(b->getFrameStats().uploads, 0) << "B's texture kept its name";
+
+    b.reset();
+    contextB.reset();
+    contextA.reset();
+    testing_support::SharedGlContext(&why);
+}
+
+// The automatic renderer takes GL only on a hardware GL: a software rasteriser's GL_RENDERER
+// picks our own software renderer.
+TEST(EngineGraphicsGlChoice, SoftwareRasterisersAreToldFromHardwareByTheirRendererString) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"Google SwiftShader", true},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", true},
+        {"Microsoft Basic Render Driver", true},
+        {"GDI Generic", true},
+        {"Apple Software Renderer", true},
+        {"", true},  // nothing to go by
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"Adreno (TM) 640", false},
+        {"Mali-G78", false},
+        {"PowerVR Rogue GE8320", false},
+        {"virgl (Intel(R) UHD Graphics)", false},
+        {"Apple M1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GlRenderer::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
+}
+
 }  // namespace

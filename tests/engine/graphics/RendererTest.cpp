@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <sched.h>
 
 #include <cmath>
 #include <memory>
@@ -417,6 +418,32 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsKeepAdditiveBlendColourAndOpacity) {
     const int covered = graphics_test::countPixels(
         *renderer_, 0, 440, 35, 480, [](Color4B p) { return p == Color4B(150, 160, 170, 255); });
     EXPECT_NEAR(covered, 100, 14);
+}
+
+// The fill threads follow the cores the process may run on, not the machine's: pinned to one core
+// the renderer fills on the calling thread.
+TEST_F(EngineGraphicsRenderer, FillThreadsFollowTheCpuAffinity) {
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &saved))
+            allowed.push_back(cpu);
+    for (const size_t pinned : {size_t{1}, size_t{2}, allowed.size()}) {
+        if (pinned > allowed.size())
+            continue;
+        SCOPED_TRACE(pinned);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < pinned; ++i)
+            CPU_SET(allowed[i], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        auto renderer = SdlRenderer::createOffscreen(320, 480);
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->getFillThreads(), std::min<int>(4, static_cast<int>(pinned)));
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
 }
 
 }  // namespace
