@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/AudioEngine.h"
@@ -328,6 +330,47 @@ TEST_F(EngineServicesAudio, MixerRefusesPastItsVoicesAndPullsOfAnySize) {
     EXPECT_EQ(out[2 * 999], 0);
     EXPECT_FALSE(mixer.isPlaying(ids.front()));
     EXPECT_NE(mixer.play(sound, false), 0u) << "a voice is free again";
+}
+
+// The device's thread pulls while the engine thread plays, stops, replaces the music and drops
+// sounds: the sanitizers see a freed sound read or a race here, and no pull sees a torn voice.
+TEST_F(EngineServicesAudio, MixerStaysWholeWhileTheDeviceThreadPulls) {
+    AudioMixer mixer;
+    std::atomic<bool> done{false};
+    std::atomic<long> pulls{0};
+    std::atomic<bool> outOfRange{false};
+    std::thread device([&] {
+        std::vector<int16_t> out(2 * 256);
+        while (!done) {
+            mixer.mix(out.data(), 256);
+            // Every sound here is 1000 on both sides, so any sum is a multiple of it.
+            for (int16_t sample : out) {
+                if (sample % 1000 != 0 && sample != 32767) {
+                    outOfRange = true;
+                }
+            }
+            ++pulls;
+        }
+    });
+    for (int round = 0; round < 2000 || pulls < 100; ++round) {
+        auto effect = Constant(300 + round % 7, 1000, 1000);
+        const unsigned id = mixer.play(effect, round % 3 == 0);
+        if (round % 5 == 0) {
+            mixer.playMusic(Constant(500, 1000, 1000), round % 2 == 0);
+        }
+        if (round % 4 == 0) {
+            mixer.stop(id);
+        }
+        if (round % 11 == 0) {
+            mixer.stopSound(effect.get());
+        }
+        if (round % 97 == 0) {
+            mixer.stopAll();
+        }
+    }
+    done = true;
+    device.join();
+    EXPECT_FALSE(outOfRange);
 }
 
 // A stand-in output: remembers the format and lets the test pull as the device's thread would.
