@@ -69,7 +69,8 @@ bool SdlAudioDevice::open(int rate, int channels, Pull pull) {
         // No device: play into the dummy driver, so that the game runs the same (effects end,
         // music moves on), only silent.
         const std::string why = failure_;
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        // Above the environment: an empty SDL_AUDIODRIVER would otherwise hide the hint.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         opened = tryOpen(rate, channels);
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (opened) {

@@ -85,8 +85,9 @@ TEST(EngineGraphicsSdlAudioDevice, NoDeviceFallsBackToASilentDummyUnlessADriverI
             out[i] = 0;
         }
     };
-    {
-        ScopedEnv driver("SDL_AUDIODRIVER", nullptr);
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(none == nullptr ? "unset" : "empty");
+        ScopedEnv driver("SDL_AUDIODRIVER", none);
         SdlAudioDevice probed;
         EXPECT_TRUE(probed.open(engine::AudioMixer::kRate, 2, nothing)) << probed.failure();
         EXPECT_EQ(probed.isSilent(), !probed.failure().empty());
