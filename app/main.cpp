@@ -19,9 +19,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/Renderer.h"
 #include "engine/platform/DesktopRunner.h"
+#include "engine/platform/SdlAudioDevice.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/SdlMixerAudioBackend.h"
+#include "engine/services/MixerAudioBackend.h"
 #include "game/DeveloperStart.h"
 #include "savedata/CSettings.h"
 #include "shell/GameApp.h"
@@ -55,7 +56,7 @@ bool AskQuit() {
 // Opens the sound device now, so that a machine without one hears of it once, at the start.
 void OpenSound() {
     auto* mixer =
-        dynamic_cast<engine::SdlMixerAudioBackend*>(&engine::AudioEngine::getInstance()->backend());
+        dynamic_cast<engine::MixerAudioBackend*>(&engine::AudioEngine::getInstance()->backend());
     if (mixer != nullptr && mixer->isSilent()) {
         std::fprintf(stderr, "scallop-toss: no sound device, sound is off\n");
     } else if (mixer != nullptr && !mixer->isAvailable()) {
@@ -64,6 +65,8 @@ void OpenSound() {
 }
 
 void InstallSound(DesktopHost& host) {
+    // The engine's mixer plays on SDL's audio device.
+    engine::AudioEngine::setDeviceMaker([] { return std::make_unique<engine::SdlAudioDevice>(); });
     host.playEffect = [](bool loop, const std::string& file) {
         engine::AudioEngine::getInstance()->playEffect(file, loop);
     };

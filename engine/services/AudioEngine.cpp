@@ -4,14 +4,19 @@
 #include <cstring>
 
 #include "engine/services/FileUtils.h"
+#include "engine/services/MixerAudioBackend.h"
 #include "engine/services/RecordingAudioBackend.h"
-#include "engine/services/SdlMixerAudioBackend.h"
 
 namespace engine {
 
 namespace {
 
 AudioEngine* g_shared = nullptr;
+
+AudioEngine::DeviceMaker& deviceMaker() {
+    static AudioEngine::DeviceMaker maker;
+    return maker;
+}
 
 }  // namespace
 
@@ -25,6 +30,10 @@ AudioEngine* AudioEngine::getInstance() {
 void AudioEngine::destroyInstance() {
     delete g_shared;
     g_shared = nullptr;
+}
+
+void AudioEngine::setDeviceMaker(DeviceMaker maker) {
+    deviceMaker() = std::move(maker);
 }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
@@ -45,7 +54,8 @@ AudioBackend& AudioEngine::backend() {
         if (choice != nullptr && std::strcmp(choice, "record") == 0) {
             backend_ = std::make_unique<RecordingAudioBackend>();
         } else {
-            backend_ = std::make_unique<SdlMixerAudioBackend>();
+            const DeviceMaker& maker = deviceMaker();
+            backend_ = std::make_unique<MixerAudioBackend>(maker ? maker() : nullptr);
         }
     }
     return *backend_;

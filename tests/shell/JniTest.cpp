@@ -23,6 +23,7 @@
 #include "engine/graphics/HeadlessGlContext.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/MixerAudioBackend.h"
 #include "shell/JniHost.h"
 #include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
@@ -727,6 +728,75 @@ TEST_F(ShellJni, LoadedLibraryRunsTheGameBehindItsExportedNames) {
               "ShowQuitMessageBox\n")
         << log;
     EXPECT_EQ(access(saveFile.c_str(), R_OK), 0) << "the launch writes a whole save file";
+    expectNoJniWarnings();
+    std::filesystem::remove_all(dataHome);
+}
+
+// The loaded library's sound goes to the host's Java audio: the first sound tells the host the
+// format (StartAudio), the host's effect request plays on the engine's next frame, and what the
+// host's audio thread pulls (nativeRenderAudio into its short[]) is the effect's decoded samples,
+// then silence once it has ended.
+TEST_F(ShellJni, LoadedLibraryPlaysAnEffectIntoTheHostsAudio) {
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(480, 800, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
+    }
+    const std::string assets = std::getenv("ST_ASSETS_DIR");
+    char dataHome[] = "/tmp/st-jni-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(dataHome), nullptr);
+    setenv("XDG_DATA_HOME", dataHome, 1);
+    ScopedHost none(nullptr);
+    setHostFolders(assets.c_str(), dataHome);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
+    ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
+
+    jclass driver = hostClass("NativeDriver");
+    jmethodID pull = env_->GetStaticMethodID(driver, "pullAudio", "(I)[S");
+    jmethodID play =
+        env_->GetStaticMethodID(driver, "playEffectThenFrame", "(Ljava/lang/String;)V");
+    jfieldID pulled = env_->GetStaticFieldID(driver, "pulledFrames", "I");
+    ASSERT_TRUE(pull != nullptr && play != nullptr && pulled != nullptr);
+    auto pullAudio = [&](int frames) {
+        auto array = static_cast<jshortArray>(env_->CallStaticObjectMethod(driver, pull, frames));
+        EXPECT_FALSE(env_->ExceptionCheck());
+        std::vector<int16_t> pcm(static_cast<size_t>(env_->GetArrayLength(array)));
+        env_->GetShortArrayRegion(array, 0, static_cast<jsize>(pcm.size()),
+                                  reinterpret_cast<jshort*>(pcm.data()));
+        env_->DeleteLocalRef(array);
+        return pcm;
+    };
+
+    jstring file = env_->NewStringUTF("se07.ogg");
+    env_->CallStaticVoidMethod(driver, play, file);
+    ASSERT_FALSE(env_->ExceptionCheck());
+    env_->DeleteLocalRef(file);
+    EXPECT_NE(javaLog().find("StartAudio 44100 2\n"), std::string::npos) << javaLog();
+
+    auto effect = engine::MixerAudioBackend::load(assets + "/se07.ogg");
+    ASSERT_NE(effect, nullptr);
+    const int length = static_cast<int>(effect->frames());
+    const std::vector<int16_t> heard = pullAudio(length);
+    EXPECT_EQ(env_->GetStaticIntField(driver, pulled), length);
+    ASSERT_EQ(heard.size(), 2 * effect->frames());
+    long long loud = 0;
+    int wrong = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        loud += std::abs(heard[i]);
+        wrong += heard[i] == effect->data()[i] ? 0 : 1;
+    }
+    EXPECT_GT(loud / static_cast<long long>(heard.size()), 100) << "the effect is heard";
+    EXPECT_EQ(wrong, 0) << "of " << heard.size() << " samples";
+
+    const std::vector<int16_t> after = pullAudio(4410);
+    EXPECT_EQ(env_->GetStaticIntField(driver, pulled), 4410);
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t s) { return s == 0; }))
+        << "silence once the effect has ended";
+    env_->DeleteLocalRef(driver);
+    setHostFolders(nullptr, nullptr);
     expectNoJniWarnings();
     std::filesystem::remove_all(dataHome);
 }

@@ -101,4 +101,19 @@ public class ActivityBase {
     public static void HideTextInput() { Log.add("HideTextInput"); }
 
     public static native void NativeCallTextInputEnd(String text);
+
+    // The engine's sound: told the format when it starts, pulled by the host's audio thread.
+    public static void StartAudio(int sampleRate, int channels) {
+        Log.add("StartAudio " + sampleRate + " " + channels);
+    }
+
+    public static void StopAudio() { Log.add("StopAudio"); }
+
+    public static native int nativeRenderAudio(short[] pcm, int frames);
+
+    public static native void nativePlayEffect(int loop, String file);
+
+    public static native void nativePlayBackgroundMusic(String file);
+
+    public static native void nativeLoadAndPauseBackgroundMusic(String file);
 }

@@ -29,6 +29,28 @@ public final class NativeDriver {
 
     public static void load(String path) { System.load(path); }
 
+    // The frames the last pullAudio got from the library.
+    public static int pulledFrames = 0;
+
+    // What a host's audio thread does: pulls the next frames of the mix into a buffer of its own,
+    // on a thread of its own.
+    public static short[] pullAudio(int frames) throws InterruptedException {
+        short[][] pcm = new short[1][];
+        Thread audio = new Thread(() -> {
+            pcm[0] = new short[frames * 2];
+            pulledFrames = ActivityBase.nativeRenderAudio(pcm[0], frames);
+        });
+        audio.start();
+        audio.join();
+        return pcm[0];
+    }
+
+    // The host hands its effect request to the engine, then the GL thread draws a frame.
+    public static void playEffectThenFrame(String file) {
+        ActivityBase.nativePlayEffect(0, file);
+        GameRenderer.nativeRender();
+    }
+
     // What the host's GL thread does when its surface is created: the renderer start entry, then
     // a frame entry per frame.
     public static void startRenderer(int width, int height, int frames) {
