@@ -2,9 +2,12 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
-pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# PNG decoding and encoding run on zlib, which every phone has.
+find_package(ZLIB REQUIRED)
+# TrueType text: stb_truetype, header only, compiled into the engine (Debian's libstb-dev).
+find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
+add_library(st_stb INTERFACE)
+target_include_directories(st_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 # The GL renderer: OpenGL ES 2.0 through EGL (Mesa's llvmpipe runs it headless).
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
@@ -48,7 +51,8 @@ target_compile_definitions(st_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(st_asio INTERFACE Threads::Threads)
 if(ST_BUILD_TESTS)
   find_package(GTest REQUIRED)
-  find_package(ZLIB REQUIRED)
+  # libpng: an independent reference for the PNG decoder's tests only.
+  find_package(PNG REQUIRED)
 endif()
 if(ST_BUILD_BENCH)
   find_package(benchmark REQUIRED)

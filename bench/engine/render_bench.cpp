@@ -26,16 +26,15 @@ using namespace engine;
 namespace {
 
 // A soft disc: every edge pixel is partly transparent, so every draw blends.
-SDL_Surface* disc() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
-    auto* px = static_cast<Uint32*>(s->pixels);
+Texture2D* disc() {
+    std::vector<uint32_t> px(32 * 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             float d = std::hypot(x - 15.5f, y - 15.5f);
-            auto a = static_cast<Uint32>(std::fmax(0.0f, std::fmin(1.0f, 16.0f - d)) * 255);
-            px[y * (s->pitch / 4) + x] = (a << 24) | 0xff8040u;
+            auto a = static_cast<uint32_t>(std::fmax(0.0f, std::fmin(1.0f, 16.0f - d)) * 255);
+            px[static_cast<size_t>(y * 32 + x)] = (a << 24) | 0xff8040u;
         }
-    return s;
+    return Texture2D::createWithPixels(32, 32, std::move(px));
 }
 
 struct Placement {
@@ -76,7 +75,7 @@ void run(benchmark::State& state, Mode mode) {
         renderer->setFillThreads(0);
     state.counters["fill_threads"] = renderer->getFillThreads();
     SDL_Renderer* sdl = renderer->getSdlRenderer();
-    Texture2D* texture = Texture2D::createWithSurface(disc());
+    Texture2D* texture = disc();
     texture->retain();
 
     Scene* scene = Scene::create();

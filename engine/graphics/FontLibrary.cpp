@@ -1,11 +1,9 @@
 #include "engine/graphics/FontLibrary.h"
 
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/graphics/FontFace.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -14,38 +12,32 @@ namespace {
 
 FontLibrary* instance = nullptr;
 
-bool looksLikeFile(const std::string& name) {
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string ext = name.substr(dot + 1);
-    for (auto& ch : ext)
+constexpr const char* kDefaultFile = "LiberationSans-Regular.ttf";
+constexpr const char* kFallbackFile = "ipag.ttf";
+
+// Families the game (or a host's settings) may name, lower case.
+struct Family {
+    const char* name;
+    const char* file;
+};
+constexpr Family kFamilies[] = {
+    {"arial", kDefaultFile},           {"arialmt", kDefaultFile},     {"helvetica", kDefaultFile},
+    {"liberation sans", kDefaultFile}, {"sans-serif", kDefaultFile},  {"sans", kDefaultFile},
+    {"ipagothic", kFallbackFile},      {"ipa gothic", kFallbackFile},
+};
+
+std::string lower(std::string s) {
+    for (auto& ch : s)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return ext == "ttf" || ext == "otf" || ext == "ttc";
+    return s;
 }
 
-// fontconfig's best match for a pattern such as "Arial" or ":lang=ja"; "" when nothing matches.
-bool usedFontconfig = false;
-
-std::string matchFile(const char* pattern) {
-    usedFontconfig = true;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (pat == nullptr)
-        return std::string();
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    std::string file;
-    if (match != nullptr) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
-            file = reinterpret_cast<const char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return file;
+bool looksLikeFile(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string ext = lower(name.substr(dot + 1));
+    return ext == "ttf" || ext == "otf" || ext == "ttc";
 }
 
 }  // namespace
@@ -53,7 +45,7 @@ std::string matchFile(const char* pattern) {
 FontLibrary* FontLibrary::getInstance() {
     if (instance == nullptr) {
         instance = new FontLibrary();
-        // Fonts closed and fontconfig freed at exit, so that leak checkers see nothing of theirs.
+        // Faces freed at exit, so that leak checkers see nothing of ours.
         static const bool registered = std::atexit([] { destroyInstance(); }) == 0;
         (void)registered;
     }
@@ -65,69 +57,57 @@ void FontLibrary::destroyInstance() {
     instance = nullptr;
 }
 
-FontLibrary::FontLibrary() {
-    if (TTF_WasInit() == 0)
-        ttfStarted_ = TTF_Init() == 0;
+FontLibrary::FontLibrary() = default;
+FontLibrary::~FontLibrary() = default;
+
+const char* FontLibrary::defaultFile() {
+    return kDefaultFile;
 }
 
-FontLibrary::~FontLibrary() {
-    for (auto& entry : fonts_)
-        TTF_CloseFont(entry.second);
-    if (ttfStarted_)
-        TTF_Quit();
-    // Frees fontconfig's configuration and caches (no pattern of ours outlives a lookup); the next
-    // lookup loads them again.
-    if (usedFontconfig) {
-        usedFontconfig = false;
-        FcFini();
+const char* FontLibrary::fallbackFileName() {
+    return kFallbackFile;
+}
+
+std::string FontLibrary::fileForName(const std::string& fontName) {
+    if (looksLikeFile(fontName))
+        return fontName;
+    const std::string key = lower(fontName);
+    for (const Family& family : kFamilies) {
+        if (key == family.name)
+            return family.file;
     }
+    return kDefaultFile;
 }
 
-std::string FontLibrary::resolveFile(const std::string& fontName) {
-    auto found = resolved_.find(fontName);
-    if (found != resolved_.end())
-        return found->second;
-    std::string file;
-    if (looksLikeFile(fontName)) {
-        // A named file that is not there: the default face, so that the text still shows.
-        file = FileUtils::getInstance()->fullPathForFilename(fontName);
-        if (file.empty() || !FileUtils::getInstance()->isFileExist(file))
-            file = matchFile("sans-serif");
-    } else {
-        file = matchFile(fontName.empty() ? "sans-serif" : fontName.c_str());
-    }
-    resolved_[fontName] = file;
-    return file;
-}
-
-const std::string& FontLibrary::fallbackFile() {
-    if (!fallbackResolved_) {
-        fallbackResolved_ = true;
-        fallback_ = matchFile("sans-serif:lang=ja");
-    }
-    return fallback_;
-}
-
-TTF_Font* FontLibrary::open(const std::string& file, int pixelSize) {
-    if (file.empty() || pixelSize <= 0)
+const FontFace* FontLibrary::open(const std::string& file) {
+    auto found = faces_.find(file);
+    if (found != faces_.end())
+        return found->second.get();
+    FileUtils* files = FileUtils::getInstance();
+    bool present = false;
+    std::string bytes;
+    // A bare file name is looked for in the fonts folder first; a path (or an absolute name) as
+    // it is.
+    if (file.find('/') == std::string::npos)
+        bytes = files->getFileData("fonts/" + file, &present);
+    if (!present)
+        bytes = files->getFileData(file, &present);
+    if (!present)
         return nullptr;
-    auto key = std::make_pair(file, pixelSize);
-    auto found = fonts_.find(key);
-    if (found != fonts_.end())
-        return found->second;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (font != nullptr)
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[key] = font;  // failures are remembered too: no retry every frame
-    return font;
+    std::unique_ptr<FontFace> face = FontFace::create(std::move(bytes));
+    if (!face)
+        return nullptr;
+    return faces_.emplace(file, std::move(face)).first->second.get();
 }
 
-TTF_Font* FontLibrary::font(const std::string& fontName, int pixelSize) {
-    return open(resolveFile(fontName), pixelSize);
+const FontFace* FontLibrary::face(const std::string& fontName) {
+    if (const FontFace* named = open(fileForName(fontName)))
+        return named;
+    return open(kDefaultFile);
 }
 
-TTF_Font* FontLibrary::fallbackFont(int pixelSize) {
-    return open(fallbackFile(), pixelSize);
+const FontFace* FontLibrary::fallbackFace() {
+    return open(kFallbackFile);
 }
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <EGL/egl.h>
 
@@ -10,6 +9,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+
+#include "engine/graphics/PngEncoder.h"
 
 namespace engine {
 
@@ -564,14 +565,7 @@ bool GlRenderer::saveFrame(const std::string& path) {
     const std::vector<uint32_t>& pixels = frame();
     if (pixels.empty())
         return false;
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(pixels.data()), outputWidth_, outputHeight_, 32, outputWidth_ * 4,
-        SDL_PIXELFORMAT_ARGB8888);
-    if (shot == nullptr)
-        return false;
-    const bool saved = IMG_SavePNG(shot, path.c_str()) == 0;
-    SDL_FreeSurface(shot);
-    return saved;
+    return writePng(path, pixels.data(), outputWidth_, outputHeight_, outputWidth_);
 }
 
 }  // namespace engine

@@ -1,11 +1,22 @@
 #include "engine/graphics/Label.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Renderer.h"
 #include "engine/graphics/Texture2D.h"
 
 namespace engine {
+
+namespace {
+
+Texture2D* textureOf(RenderedText rendered) {
+    return rendered.pixels.empty() ? nullptr
+                                   : Texture2D::createWithPixels(rendered.width, rendered.height,
+                                                                 std::move(rendered.pixels));
+}
+
+}  // namespace
 
 Label::~Label() = default;
 
@@ -82,8 +93,7 @@ void Label::render() {
     const float k = Texture2D::contentScaleFactor();
     RenderedText rendered = renderText(text_, styleAt(k));
     usedFallback_ = rendered.usedFallback;
-    texture_ =
-        rendered.surface != nullptr ? Texture2D::createWithSurface(rendered.surface) : nullptr;
+    texture_ = textureOf(std::move(rendered));
     sharp_ = nullptr;
     sharpScale_ = 0;
     if (texture_) {
@@ -106,8 +116,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
         // A cache of the pixels, not a change of the label: the text, its size and layout stay.
         if (!sharp_ || sharpScale_ != wanted) {
             RenderedText rendered = renderText(text_, styleAt(wanted));
-            sharp_ = rendered.surface != nullptr ? Texture2D::createWithSurface(rendered.surface)
-                                                 : nullptr;
+            sharp_ = textureOf(std::move(rendered));
             sharpScale_ = wanted;
         }
         if (sharp_)

@@ -1,12 +1,12 @@
 #include "engine/graphics/SdlRenderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
+#include "engine/graphics/PngEncoder.h"
 #include "engine/graphics/SpanBlitter.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TriangleFiller.h"
@@ -229,7 +229,8 @@ void SdlRenderer::endFrame() {
         if (shot != nullptr) {
             if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                      shot->pitch) == 0)
-                IMG_SavePNG(shot, pendingScreenshot_.c_str());
+                writePng(pendingScreenshot_, static_cast<const uint32_t*>(shot->pixels), shot->w,
+                         shot->h, shot->pitch / 4);
             SDL_FreeSurface(shot);
         }
         pendingScreenshot_.clear();
@@ -564,7 +565,8 @@ bool SdlRenderer::saveFrame(const std::string& path) {
     if (target_ != nullptr) {
         flushFills();
         SDL_RenderFlush(renderer_);
-        return IMG_SavePNG(target_, path.c_str()) == 0;
+        return writePng(path, static_cast<const uint32_t*>(target_->pixels), target_->w, target_->h,
+                        target_->pitch / 4);
     }
     pendingScreenshot_ = path;
     return true;

@@ -1,12 +1,10 @@
 #include "engine/graphics/TextRenderer.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/graphics/FontFace.h"
 #include "engine/graphics/FontLibrary.h"
 #include "engine/graphics/Utf8.h"
 
@@ -15,8 +13,9 @@ namespace engine {
 namespace {
 
 struct Faces {
-    TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;
+    const FontFace* primary = nullptr;
+    const FontFace* fallback = nullptr;
+    int pixelSize = 12;
 };
 
 bool isBreakableCjk(char32_t cp) {
@@ -24,41 +23,71 @@ bool isBreakableCjk(char32_t cp) {
            (cp >= 0xff00 && cp <= 0xffef);
 }
 
-TTF_Font* faceFor(const Faces& faces, char32_t cp) {
+const FontFace* faceFor(const Faces& faces, char32_t cp) {
     if (faces.fallback == nullptr || cp < 0x80)
         return faces.primary;
-    if (TTF_GlyphIsProvided32(faces.primary, cp))
+    if (faces.primary->hasGlyph(cp))
         return faces.primary;
-    if (TTF_GlyphIsProvided32(faces.fallback, cp))
+    if (faces.fallback->hasGlyph(cp))
         return faces.fallback;
     return faces.primary;
 }
 
 struct Run {
-    TTF_Font* face;
-    std::string text;
+    const FontFace* face;
+    std::vector<int> glyphs;
 };
 
 std::vector<Run> runsOf(const Faces& faces, const std::vector<char32_t>& cps, size_t begin,
                         size_t end) {
     std::vector<Run> runs;
     for (size_t i = begin; i < end; ++i) {
-        TTF_Font* face = faceFor(faces, cps[i]);
+        const FontFace* face = faceFor(faces, cps[i]);
         if (runs.empty() || runs.back().face != face)
-            runs.push_back(Run{face, std::string()});
-        runs.back().text += utf8::encode(cps[i]);
+            runs.push_back(Run{face, {}});
+        runs.back().glyphs.push_back(face->glyphIndex(cps[i]));
     }
     return runs;
 }
 
+// Where a run's glyphs go: each glyph's left column relative to the run's picture, and the
+// picture's width. The pen moves in 1/64 pixel; a glyph starts at the whole pixel at or left of
+// its pen plus its bearing; the picture spans from the leftmost ink (or the pen's start) to the
+// rightmost ink (or the pen's end).
+struct RunLayout {
+    std::vector<int> columns;
+    int width = 0;
+};
+
+RunLayout layoutRun(const Run& run, int pixelSize) {
+    RunLayout out;
+    int64_t pen = 0;
+    int minX = 0;
+    int maxX = 0;
+    std::vector<int> at;
+    at.reserve(run.glyphs.size());
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const int g = run.glyphs[i];
+        if (i > 0)
+            pen += run.face->kerning(run.glyphs[i - 1], g, pixelSize);
+        const FontFace::Glyph& glyph = run.face->glyph(g, pixelSize);
+        const int x = static_cast<int>(pen >> 6) + glyph.left;
+        at.push_back(x);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x + glyph.width);
+        pen += run.face->advance(g, pixelSize);
+        maxX = std::max(maxX, static_cast<int>(pen >> 6));
+    }
+    for (int x : at)
+        out.columns.push_back(x - minX);
+    out.width = maxX - minX;
+    return out;
+}
+
 int widthOf(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, size_t end) {
     int total = 0;
-    for (const Run& run : runsOf(faces, cps, begin, end)) {
-        int w = 0;
-        int h = 0;
-        if (TTF_SizeUTF8(run.face, run.text.c_str(), &w, &h) == 0)
-            total += w;
-    }
+    for (const Run& run : runsOf(faces, cps, begin, end))
+        total += layoutRun(run, faces.pixelSize).width;
     return total;
 }
 
@@ -101,22 +130,20 @@ void wrap(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, si
 }
 
 // White ink: coverage is the alpha. Overlapping glyph edges keep the larger coverage.
-void blitInk(SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
-    for (int y = 0; y < src->h; ++y) {
-        int ty = dy + y;
-        if (ty < 0 || ty >= dst->h)
+void drawGlyph(const FontFace::Glyph& glyph, RenderedText& out, int dx, int dy) {
+    for (int y = 0; y < glyph.height; ++y) {
+        const int ty = dy + y;
+        if (ty < 0 || ty >= out.height)
             continue;
-        const auto* srow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                                           y * src->pitch);
-        auto* drow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + ty * dst->pitch);
-        for (int x = 0; x < src->w; ++x) {
-            int tx = dx + x;
-            if (tx < 0 || tx >= dst->w)
+        const uint8_t* src = glyph.coverage.data() + static_cast<size_t>(y) * glyph.width;
+        uint32_t* dst = out.pixels.data() + static_cast<size_t>(ty) * out.width;
+        for (int x = 0; x < glyph.width; ++x) {
+            const int tx = dx + x;
+            if (tx < 0 || tx >= out.width)
                 continue;
-            Uint32 a = srow[x] >> 24;
-            Uint32 old = drow[tx] >> 24;
-            if (a > old)
-                drow[tx] = (a << 24) | 0x00ffffffu;
+            const uint32_t a = src[x];
+            if (a > (dst[tx] >> 24))
+                dst[tx] = (a << 24) | 0x00ffffffu;
         }
     }
 }
@@ -125,15 +152,13 @@ void blitInk(SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
 
 RenderedText renderText(const std::string& text, const TextStyle& style) {
     RenderedText out;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize)));
     FontLibrary* library = FontLibrary::getInstance();
     Faces faces;
-    faces.primary = library->font(style.fontName, pixelSize);
-    if (faces.primary == nullptr)
-        faces.primary = library->font("sans-serif", pixelSize);
+    faces.pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize)));
+    faces.primary = library->face(style.fontName);
     if (faces.primary == nullptr)
         return out;
-    faces.fallback = library->fallbackFont(pixelSize);
+    faces.fallback = library->fallbackFace();
 
     const bool boxed = style.box.width > 0;
     const int boxWidth = static_cast<int>(std::lround(style.box.width));
@@ -150,65 +175,46 @@ RenderedText renderText(const std::string& text, const TextStyle& style) {
         }
     }
 
-    const int lineSkip = TTF_FontLineSkip(faces.primary);
-    const int ascent = TTF_FontAscent(faces.primary);
+    const FontFace::Metrics metrics = faces.primary->metrics(faces.pixelSize);
     std::vector<int> widths;
     int textWidth = 0;
     for (const Line& line : lines) {
         widths.push_back(widthOf(faces, cps, line.begin, line.end));
         textWidth = std::max(textWidth, widths.back());
     }
-    const int textHeight = static_cast<int>(lines.size()) * lineSkip;
+    const int textHeight = static_cast<int>(lines.size()) * metrics.lineSkip;
     if (!boxed && cps.empty())
         return out;
-    const int width = boxed ? boxWidth : std::max(1, textWidth);
-    const int height = boxed && style.box.height > 0
-                           ? static_cast<int>(std::lround(style.box.height))
-                           : std::max(1, textHeight);
-
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr)
-        return out;
-    SDL_FillRect(surface, nullptr, 0x00ffffffu);
+    out.width = boxed ? boxWidth : std::max(1, textWidth);
+    out.height = boxed && style.box.height > 0 ? static_cast<int>(std::lround(style.box.height))
+                                               : std::max(1, textHeight);
+    out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height),
+                      0x00ffffffu);
 
     int top = 0;
     if (style.vertical == VerticalTextAlignment::Center)
-        top = (height - textHeight) / 2;
+        top = (out.height - textHeight) / 2;
     if (style.vertical == VerticalTextAlignment::Bottom)
-        top = height - textHeight;
-    const SDL_Color white{255, 255, 255, 255};
+        top = out.height - textHeight;
     for (size_t n = 0; n < lines.size(); ++n) {
         int x = 0;
         if (style.horizontal == TextAlignment::Center)
-            x = (width - widths[n]) / 2;
+            x = (out.width - widths[n]) / 2;
         if (style.horizontal == TextAlignment::Right)
-            x = width - widths[n];
-        const int lineTop = top + static_cast<int>(n) * lineSkip;
+            x = out.width - widths[n];
+        // Every run sits on the primary face's baseline.
+        const int baseline = top + static_cast<int>(n) * metrics.lineSkip + metrics.ascent;
         for (const Run& run : runsOf(faces, cps, lines[n].begin, lines[n].end)) {
-            int w = 0;
-            int h = 0;
-            TTF_SizeUTF8(run.face, run.text.c_str(), &w, &h);
             if (run.face == faces.fallback)
                 out.usedFallback = true;
-            SDL_Surface* ink = TTF_RenderUTF8_Blended(run.face, run.text.c_str(), white);
-            if (ink != nullptr) {
-                SDL_Surface* argb =
-                    ink->format->format == SDL_PIXELFORMAT_ARGB8888
-                        ? ink
-                        : SDL_ConvertSurfaceFormat(ink, SDL_PIXELFORMAT_ARGB8888, 0);
-                if (argb != nullptr) {
-                    // Runs of another face sit on the primary face's baseline.
-                    blitInk(argb, surface, x, lineTop + ascent - TTF_FontAscent(run.face));
-                    if (argb != ink)
-                        SDL_FreeSurface(argb);
-                }
-                SDL_FreeSurface(ink);
+            const RunLayout layout = layoutRun(run, faces.pixelSize);
+            for (size_t i = 0; i < run.glyphs.size(); ++i) {
+                const FontFace::Glyph& glyph = run.face->glyph(run.glyphs[i], faces.pixelSize);
+                drawGlyph(glyph, out, x + layout.columns[i], baseline + glyph.top);
             }
-            x += w;
+            x += layout.width;
         }
     }
-    out.surface = surface;
     out.lineCount = static_cast<int>(lines.size());
     return out;
 }

@@ -1,12 +1,11 @@
 #include "engine/graphics/Texture2D.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/PngDecoder.h"
 
 namespace engine {
 
@@ -29,23 +28,11 @@ Texture2D::Texture2D() {
 Texture2D::~Texture2D() {
     liveTextures().erase(this);
     releaseBackendSlot();
-    if (surface_ != nullptr)
-        SDL_FreeSurface(surface_);
 }
 
 Texture2D* Texture2D::createWithData(const std::string& bytes) {
     auto* texture = new Texture2D();
     if (!texture->initWithData(bytes)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
-}
-
-Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
-    auto* texture = new Texture2D();
-    if (!texture->initWithSurface(surface)) {
         delete texture;
         return nullptr;
     }
@@ -63,51 +50,49 @@ Texture2D* Texture2D::createWithPixels(int width, int height, const uint32_t* ar
     return texture;
 }
 
+Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint32_t> argb) {
+    auto* texture = new Texture2D();
+    if (!texture->initWithPixels(width, height, std::move(argb))) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
 bool Texture2D::initWithPixels(int width, int height, const uint32_t* argb, int pitch) {
     if (width <= 0 || height <= 0 || argb == nullptr || pitch < width)
         return false;
-    SDL_Surface* copy =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (copy == nullptr)
-        return false;
+    std::vector<uint32_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(
-            argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
-            reinterpret_cast<uint32_t*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch));
-    return initWithSurface(copy);
+        std::copy_n(argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
+                    copy.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    return initWithPixels(width, height, std::move(copy));
 }
 
 bool Texture2D::initWithData(const std::string& bytes) {
-    if (bytes.empty())
+    PngImage image;
+    if (!decodePng(bytes, image))
         return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr)
-        return false;
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    return initWithSurface(decoded);
+    std::vector<uint32_t> argb(static_cast<size_t>(image.width) *
+                               static_cast<size_t>(image.height));
+    const uint8_t* in = image.rgba.data();
+    for (uint32_t& p : argb) {
+        p = (uint32_t{in[3]} << 24) | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+        in += 4;
+    }
+    return initWithPixels(image.width, image.height, std::move(argb));
 }
 
-bool Texture2D::initWithSurface(SDL_Surface* surface) {
-    if (surface == nullptr)
+bool Texture2D::initWithPixels(int width, int height, std::vector<uint32_t> argb) {
+    if (width <= 0 || height <= 0 ||
+        argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
         return false;
-    SDL_Surface* converted = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (converted == nullptr)
-            return false;
-    }
-    if (converted->w <= 0 || converted->h <= 0) {
-        SDL_FreeSurface(converted);
-        return false;
-    }
     releaseBackendSlot();
-    if (surface_ != nullptr)
-        SDL_FreeSurface(surface_);
-    surface_ = converted;
+    pixels_ = std::move(argb);
     ++version_;
-    width_ = converted->w;
-    height_ = converted->h;
+    width_ = width;
+    height_ = height;
 
     regionOpaque_.clear();
     opaque_ = isRegionOpaque(0, 0, width_, height_);
@@ -115,7 +100,7 @@ bool Texture2D::initWithSurface(SDL_Surface* surface) {
 }
 
 bool Texture2D::isRegionOpaque(int x0, int y0, int w, int h) const {
-    if (surface_ == nullptr)
+    if (pixels_.empty())
         return false;
     std::array<int, 4> key{x0, y0, w, h};
     auto found = regionOpaque_.find(key);
@@ -127,8 +112,7 @@ bool Texture2D::isRegionOpaque(int x0, int y0, int w, int h) const {
     y0 = std::max(0, y0);
     bool opaque = x0 < x1 && y0 < y1;
     for (int y = y0; y < y1 && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+        const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
         for (int x = x0; x < x1; ++x) {
             if ((row[x] >> 24) != 0xff) {
                 opaque = false;
@@ -165,21 +149,20 @@ void Texture2D::setAntiAliasTexParameters() {
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {
-    if (surface_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_)
         return Color4B{0, 0, 0, 0};
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
-                                                      y * surface_->pitch);
-    Uint32 p = row[x];
+    const uint32_t p =
+        pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
     return Color4B{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
                    static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
 }
 
 const uint32_t* Texture2D::getPixels() const {
-    return surface_ == nullptr ? nullptr : static_cast<const uint32_t*>(surface_->pixels);
+    return pixels_.empty() ? nullptr : pixels_.data();
 }
 
 int Texture2D::getPixelPitch() const {
-    return surface_ == nullptr ? 0 : surface_->pitch / 4;
+    return width_;
 }
 
 void Texture2D::releaseBackendSlot() const {

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
-
-struct SDL_Surface;
 
 namespace engine {
 
@@ -44,20 +43,19 @@ protected:
 // are real also when nothing is ever drawn (headless tests).
 class Texture2D : public Ref {
 public:
-    // Decodes PNG (or any format SDL_image reads) from bytes; null when the bytes are not a
-    // picture.
+    // Decodes a PNG file's bytes; null when they are not a whole, valid PNG picture.
     static Texture2D* createWithData(const std::string& bytes);
-    // Takes ownership of the surface (any format; converted). Null for a null surface.
-    static Texture2D* createWithSurface(SDL_Surface* surface);
     // Copies `width` x `height` ARGB8888 pixels (straight alpha, rows top down, `pitch` pixels
     // apart). Null for an empty size.
     static Texture2D* createWithPixels(int width, int height, const uint32_t* argb, int pitch);
+    // Takes width * height ARGB8888 pixels (rows top down, no gap between rows).
+    static Texture2D* createWithPixels(int width, int height, std::vector<uint32_t> argb);
 
     ~Texture2D() override;
 
     bool initWithData(const std::string& bytes);
-    bool initWithSurface(SDL_Surface* surface);
     bool initWithPixels(int width, int height, const uint32_t* argb, int pitch);
+    bool initWithPixels(int width, int height, std::vector<uint32_t> argb);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -104,7 +102,7 @@ protected:
     Texture2D();
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    std::vector<uint32_t> pixels_;  // ARGB8888, width_ per row
     int width_ = 0;
     int height_ = 0;
     bool opaque_ = false;

@@ -1,7 +1,6 @@
 #include "engine/platform/DesktopRunner.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,10 +10,12 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/GlRenderer.h"
 #include "engine/graphics/HeadlessGlContext.h"
+#include "engine/graphics/PngDecoder.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopInput.h"
 #include "engine/platform/EditBox.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/QuietStderr.h"
 
 namespace engine {
@@ -249,9 +250,15 @@ int DesktopRunner::runWindow() {
     }
     writeLog(LogLevel::Info, "renderer: ", context != nullptr ? "GL" : "software", " (", why, ")");
     if (!options_.iconPath.empty()) {
-        if (SDL_Surface* icon = IMG_Load(options_.iconPath.c_str())) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
+        // The same decoder as every picture of the game; the icon is our own file.
+        PngImage image;
+        if (decodePng(FileUtils::readFile(options_.iconPath), image)) {
+            if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                    image.rgba.data(), image.width, image.height, 32, image.width * 4,
+                    SDL_PIXELFORMAT_RGBA32)) {
+                SDL_SetWindowIcon(window, icon);
+                SDL_FreeSurface(icon);
+            }
         }
     }
     SDL_StopTextInput();  // only while an edit box is being edited

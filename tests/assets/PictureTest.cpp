@@ -1,8 +1,7 @@
 // Pictures and frames against the catalogue: every file decodes at its size, every frame lies
 // inside its sheet and shows what its use needs.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,38 +29,28 @@ struct Picture {
     Rgba at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
 };
 
+// Decoded by libpng, independently of the engine's own decoder.
 std::unique_ptr<Picture> Decode(const std::string& path) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (raw == nullptr) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (rgba == nullptr) {
-        return nullptr;
-    }
+    image.format = PNG_FORMAT_RGBA;
     auto pic = std::make_unique<Picture>();
-    pic->w = rgba->w;
-    pic->h = rgba->h;
+    pic->w = static_cast<int>(image.width);
+    pic->h = static_cast<int>(image.height);
     pic->px.resize(static_cast<size_t>(pic->w) * pic->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < pic->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        for (int x = 0; x < pic->w; ++x) {
-            pic->px[static_cast<size_t>(y) * pic->w + x] = {row[4 * x], row[4 * x + 1],
-                                                            row[4 * x + 2], row[4 * x + 3]};
-        }
+    if (png_image_finish_read(&image, nullptr, pic->px.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return nullptr;
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
     return pic;
 }
 
 class AssetsPictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_Init(0), 0);
-        ASSERT_NE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG, 0);
         frames_ = new std::vector<FrameRow>(ReadFrames());
         pictures_ = new std::map<std::string, std::unique_ptr<Picture>>();
         for (const auto& f : *frames_) {
@@ -73,8 +62,6 @@ protected:
     static void TearDownTestSuite() {
         delete frames_;
         delete pictures_;
-        IMG_Quit();
-        SDL_Quit();
     }
     static const Picture* Pic(const std::string& file) {
         auto it = pictures_->find(file);

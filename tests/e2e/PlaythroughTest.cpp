@@ -39,7 +39,7 @@
 #include "shell/AppLog.h"
 #include "tests/e2e/IndependentServer.h"
 #include "tests/server/ServerTestUtil.h"
-#include "tests/support/FontsAtExit.h"
+#include "tests/support/GameFonts.h"
 #include "tests/support/GameAppHarness.h"
 #include "tests/support/ReferenceServer.h"
 #include "tests/support/ServerProgram.h"
@@ -59,7 +59,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
+[[maybe_unused]] const bool gameFonts = testing_support::UseGameFonts();
 
 enum class ServerKind { Reference, Program, Independent };
 

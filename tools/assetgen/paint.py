@@ -2,7 +2,7 @@
 
 import functools
 import math
-import subprocess
+import os
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -69,20 +69,17 @@ def darker(c, t=0.35):
     return mix(rgba(c), (0, 0, 0, c[3] if len(c) > 3 else 255), t)
 
 
-@functools.lru_cache(maxsize=None)
-def font_file(pattern):
-    path = subprocess.run(["fc-match", "-f", "%{file}", pattern], check=True,
-                          capture_output=True, text=True).stdout.strip()
-    return path
+# The game's own font files (assets/fonts/, copied by tools/copy-fonts), never the system's.
+FONTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "fonts")
 
 
 @functools.lru_cache(maxsize=None)
 def font(size, bold=True, ja=False):
     if ja:
-        path = font_file("IPAGothic")
+        name = "ipag.ttf"
     else:
-        path = font_file("Liberation Sans:bold" if bold else "Liberation Sans")
-    return ImageFont.truetype(path, size)
+        name = "LiberationSans-Bold.ttf" if bold else "LiberationSans-Regular.ttf"
+    return ImageFont.truetype(os.path.join(FONTS, name), size)
 
 
 def has_japanese(s):

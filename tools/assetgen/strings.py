@@ -149,8 +149,8 @@ def value(key, lang):
 
 
 # Where each label shows: font size, box width, lines that fit, sample values for its placeholders.
-# (The engine draws "Arial", which fontconfig resolves to Liberation Sans; Japanese glyphs come
-# from IPAGothic.)
+# (The engine draws "Arial" with Liberation Sans from assets/fonts/; Japanese glyphs come from
+# IPAGothic.)
 BOXES = {
     "avatarText8": (13, 272, 1, ()),
     "avatarMessage1": (13, 312, 1, ()),

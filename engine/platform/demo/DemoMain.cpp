@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -18,6 +20,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DesktopRunner.h"
 #include "engine/platform/EditBox.h"
+#include "engine/services/FileUtils.h"
 
 using namespace engine;
 
@@ -28,21 +31,29 @@ Uint32 argb(int r, int g, int b, int a) {
            (static_cast<Uint32>(g) << 8) | static_cast<Uint32>(b);
 }
 
-SDL_Surface* newSurface(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0);
-    return s;
+struct Picture {
+    int w;
+    int h;
+    std::vector<uint32_t> pixels;
+};
+
+Picture newPicture(int w, int h) {
+    return Picture{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * static_cast<size_t>(h))};
 }
 
-void put(SDL_Surface* s, int x, int y, Uint32 c) {
-    if (x < 0 || y < 0 || x >= s->w || y >= s->h)
+void put(Picture& s, int x, int y, Uint32 c) {
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h)
         return;
-    static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = c;
+    s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.w) + static_cast<size_t>(x)] = c;
+}
+
+Texture2D* textureOf(Picture& s) {
+    return Texture2D::createWithPixels(s.w, s.h, std::move(s.pixels));
 }
 
 // A 128 x 32 sheet: a shell, a star, a soft glow and a square, 32 x 32 each.
 Texture2D* makeSheet() {
-    SDL_Surface* s = newSurface(128, 32);
+    Picture s = newPicture(128, 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             float dx = x - 15.5f;
@@ -67,12 +78,12 @@ Texture2D* makeSheet() {
             put(s, 96 + x, y, border ? argb(30, 30, 60, 255) : argb(90, 200, 120, 255));
         }
     }
-    return Texture2D::createWithSurface(s);
+    return textureOf(s);
 }
 
 // 24 x 24 frame: rounded white panel with a dark 6 px border.
 Texture2D* makePanel() {
-    SDL_Surface* s = newSurface(24, 24);
+    Picture s = newPicture(24, 24);
     for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 24; ++x) {
             int cx = std::min(x, 23 - x);
@@ -83,7 +94,7 @@ Texture2D* makePanel() {
             put(s, x, y, border ? argb(40, 60, 110, 255) : argb(245, 245, 235, 240));
         }
     }
-    return Texture2D::createWithSurface(s);
+    return textureOf(s);
 }
 
 class DemoLayer : public Layer {
@@ -238,6 +249,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The labels' fonts come from the game's assets, as everywhere else.
+    FileUtils::getInstance()->addSearchPath(ST_ASSETS_DIR);
     DemoApp app;
     return app.run(options);
 }

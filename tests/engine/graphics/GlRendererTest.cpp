@@ -63,8 +63,8 @@ protected:
         ASSERT_NE(gl_, nullptr);
         scene_ = Scene::create();
         Director::getInstance()->runWithScene(scene_);
-        picture_ = Texture2D::createWithSurface(markedPicture());
-        sheet_ = Texture2D::createWithSurface(markedPicture(64, 32));
+        picture_ = graphics_test::textureOf(markedPicture());
+        sheet_ = graphics_test::textureOf(markedPicture(64, 32));
     }
     void TearDown() override {
         Director::getInstance()->setRenderer(nullptr);

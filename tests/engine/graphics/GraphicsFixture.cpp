@@ -1,21 +1,19 @@
 #include "tests/engine/graphics/GraphicsFixture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/graphics/PngEncoder.h"
+#include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/services/FileUtils.h"
-#include "tests/support/FontsAtExit.h"
+#include "tests/support/GameFonts.h"
 
 namespace graphics_test {
 
 namespace {
-[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
+[[maybe_unused]] const bool gameFonts = testing_support::UseGameFonts();
 }  // namespace
 
 SDL_Surface* solidSurface(int w, int h, engine::Color4B c) {
@@ -25,13 +23,17 @@ SDL_Surface* solidSurface(int w, int h, engine::Color4B c) {
 }
 
 std::string pngBytes(SDL_Surface* surface) {
-    testing_support::TempFolder folder("st-png");
-    std::string path = folder.path() + "p.png";
-    IMG_SavePNG(surface, path.c_str());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return engine::encodePng(static_cast<const uint32_t*>(surface->pixels), surface->w, surface->h,
+                             surface->pitch / 4);
+}
+
+engine::Texture2D* textureOf(SDL_Surface* surface) {
+    if (surface == nullptr)
+        return nullptr;
+    engine::Texture2D* texture = engine::Texture2D::createWithPixels(
+        surface->w, surface->h, static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4);
+    SDL_FreeSurface(surface);
+    return texture;
 }
 
 void GraphicsTest::SetUp() {

@@ -10,13 +10,18 @@
 #include "tests/support/TempFolder.h"
 
 struct SDL_Surface;
+namespace engine {
+class Texture2D;
+}
 
 namespace graphics_test {
 
 // A solid picture (ARGB) of the given size; the caller owns it.
 SDL_Surface* solidSurface(int w, int h, engine::Color4B color);
-// PNG bytes of a surface (the surface is not freed).
+// PNG bytes of an ARGB8888 surface (the surface is not freed).
 std::string pngBytes(SDL_Surface* surface);
+// A texture with an ARGB8888 surface's pixels (autoreleased); the surface is freed.
+engine::Texture2D* textureOf(SDL_Surface* surface);
 
 // Counts the output pixels, within [x0, x1) x [y0, y1), for which pred holds.
 template <class Pred>

@@ -113,7 +113,7 @@ protected:
         GraphicsTest::TearDown();
     }
     EditBox* makeEditBox() {
-        Texture2D* bg = Texture2D::createWithSurface(
+        Texture2D* bg = graphics_test::textureOf(
             graphics_test::solidSurface(12, 12, Color4B{255, 255, 255, 255}));
         EditBox* box =
             EditBox::create(Size(212, 32), Scale9Sprite::createWithTexture(bg, Rect(4, 4, 4, 4)));

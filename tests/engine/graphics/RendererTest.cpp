@@ -20,7 +20,7 @@ namespace {
 class EngineGraphicsRenderer : public GraphicsTest {
 protected:
     Texture2D* solid(int w, int h, Color4B c) {
-        return Texture2D::createWithSurface(graphics_test::solidSurface(w, h, c));
+        return graphics_test::textureOf(graphics_test::solidSurface(w, h, c));
     }
 
     TexturedQuad quadOf(Texture2D* t, Rect dest) {
@@ -91,7 +91,7 @@ TEST_F(EngineGraphicsRenderer, FlipAndSourceRectPickTheRightPixels) {
     SDL_Surface* s = graphics_test::solidSurface(8, 4, Color4B{255, 0, 0, 255});
     SDL_Rect right{4, 0, 4, 4};
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
-    Texture2D* t = Texture2D::createWithSurface(s);
+    Texture2D* t = graphics_test::textureOf(s);
     renderer_->beginFrame();
     TexturedQuad plain = quadOf(t, Rect(0, 0, 16, 8));
     TexturedQuad flipped = quadOf(t, Rect(0, 20, 16, 8));
@@ -177,7 +177,7 @@ Texture2D* patterned(int w, int h) {
             px[y * (s->pitch / 4) + x] =
                 (a << 24) | ((17 * x) % 256) << 16 | ((29 * y) % 256) << 8 | ((x ^ y) * 9 % 256);
         }
-    return Texture2D::createWithSurface(s);
+    return graphics_test::textureOf(s);
 }
 
 TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelForPixel) {
@@ -283,7 +283,7 @@ TEST_F(EngineGraphicsRenderer, TurnedPartOfASheetKeepsItsLastColumnAndRow) {
     SDL_FillRect(s, &part, SDL_MapRGBA(s->format, 255, 0, 0, 255));
     SDL_FillRect(s, &lastColumn, SDL_MapRGBA(s->format, 0, 255, 0, 255));
     SDL_FillRect(s, &lastRow, SDL_MapRGBA(s->format, 0, 0, 255, 255));
-    RefPtr<Texture2D> sheet = Texture2D::createWithSurface(s);
+    RefPtr<Texture2D> sheet = graphics_test::textureOf(s);
     for (bool direct : {true, false}) {
         SCOPED_TRACE(direct ? "filled by the renderer" : "through SDL geometry");
         auto r = SdlRenderer::createOffscreen(320, 480);

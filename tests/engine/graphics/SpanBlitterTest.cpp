@@ -208,11 +208,11 @@ TEST_F(EngineGraphicsSpanBlitter, ScaledCopiesEqualSdlsSoftwareRendererPixelForP
 // wholly in view, are copied by the blitter, and the frame is SDL's; flipped ones, linearly
 // sampled scaled ones and scaled ones over the edge still go to SDL.
 TEST_F(EngineGraphicsSpanBlitter, RendererCopiesAxisAlignedQuadsItselfWithSdlsPixels) {
-    RefPtr<Texture2D> sheet = Texture2D::createWithSurface(picture(29, 17));
-    RefPtr<Texture2D> nearest = Texture2D::createWithSurface(picture(29, 17));
+    RefPtr<Texture2D> sheet = graphics_test::textureOf(picture(29, 17));
+    RefPtr<Texture2D> nearest = graphics_test::textureOf(picture(29, 17));
     nearest->setAliasTexParameters();
     RefPtr<Texture2D> opaque =
-        Texture2D::createWithSurface(graphics_test::solidSurface(8, 8, Color4B{90, 20, 200, 255}));
+        graphics_test::textureOf(graphics_test::solidSurface(8, 8, Color4B{90, 20, 200, 255}));
     auto draw = [&](SdlRenderer& r, bool direct) {
         r.setDirectFills(direct);
         r.setClearColor(Color4B{30, 80, 130, 255});

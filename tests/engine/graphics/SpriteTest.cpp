@@ -27,7 +27,7 @@ protected:
     }
     void frame() { Director::getInstance()->step(1.0f / 60); }
     Texture2D* solid(int w, int h, Color4B c) {
-        return Texture2D::createWithSurface(graphics_test::solidSurface(w, h, c));
+        return graphics_test::textureOf(graphics_test::solidSurface(w, h, c));
     }
     // Output pixel at design (x, y), y up.
     Color4B at(int x, int yUp) const { return renderer_->readPixel(x, 479 - yUp); }
@@ -63,7 +63,7 @@ TEST_F(EngineGraphicsSprite, RotatedSpriteUnderScaledParentCoversExactlyItsArea)
     SDL_Surface* s = graphics_test::solidSurface(20, 10, Color4B{255, 0, 0, 255});
     SDL_Rect end{15, 0, 5, 10};
     SDL_FillRect(s, &end, SDL_MapRGBA(s->format, 0, 255, 0, 255));
-    Texture2D* marked = Texture2D::createWithSurface(s);
+    Texture2D* marked = graphics_test::textureOf(s);
     marked->setAliasTexParameters();  // nearest: no blend of red and green at the seam
     red->setTexture(marked);
     frame();
@@ -330,7 +330,7 @@ TEST_F(EngineGraphicsSprite, ContentScaleFactorMapsPointsToTexturePixels) {
     SDL_Surface* s = graphics_test::solidSurface(128, 64, Color4B{255, 0, 0, 255});
     SDL_Rect right{64, 0, 64, 64};
     SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 255, 0, 255));
-    Texture2D* sheet = Texture2D::createWithSurface(s);
+    Texture2D* sheet = graphics_test::textureOf(s);
     EXPECT_EQ(sheet->getContentSize(), Size(64, 32));
 
     Sprite* points =

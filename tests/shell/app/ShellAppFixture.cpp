@@ -2,12 +2,12 @@
 
 #include "engine/core/Touch.h"
 #include "shell/AppLog.h"
-#include "tests/support/FontsAtExit.h"
+#include "tests/support/GameFonts.h"
 
 namespace shell_app_test {
 
 namespace {
-[[maybe_unused]] const bool fontsClosedAtExit = testing_support::CloseFontsAtExit();
+[[maybe_unused]] const bool gameFonts = testing_support::UseGameFonts();
 }  // namespace
 
 std::string AssetPath(const std::string& name) {
