@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the save-data, formatter, string-table and server fuzzers
+"""Writes the seed corpus of the save-data, formatter, string-table, server and PNG fuzzers
 (fuzz/<area>/corpus/<target>/). The net fuzzers have their own script in fuzz/net."""
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -22,6 +23,38 @@ def be(v):
 
 def hdr(c, t):
     return struct.pack(">II", c, t)
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+         (0, 1, 1, 2)]
+
+
+def png(w, h, depth, color, samples, interlace=False, extra=b""):
+    """A small PNG: samples(x, y) gives a pixel's samples; rows use the filters in turn."""
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[color]
+    passes = ADAM7 if interlace else [(0, 0, 1, 1)]
+    raw = b""
+    n = 0
+    for x0, y0, dx, dy in passes:
+        xs = list(range(x0, w, dx))
+        for y in range(y0, h, dy):
+            if not xs:
+                continue
+            bits = "".join(format(v, "0%db" % depth) for x in xs for v in samples(x, y))
+            bits += "0" * (-len(bits) % 8)
+            row = bytes(int(bits[k:k + 8], 2) for k in range(0, len(bits), 8))
+            raw += bytes([n % 2]) + (row if n % 2 == 0 else
+                                     bytes((row[k] - (row[k - max(1, channels * depth // 8)]
+                                                      if k >= max(1, channels * depth // 8) else 0))
+                                           & 0xff for k in range(len(row))))
+            n += 1
+    ihdr = struct.pack(">IIBBBBB", w, h, depth, color, 0, 0, 1 if interlace else 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra +
+            png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
 
 
 ACC_A, ACC_B, FID_A, FID_G = b"\x01A", b"\x01B", b"\x01F", b"\x01G"
@@ -83,6 +116,19 @@ SEEDS = {
         "sibling": b"sibling_link/c.txt",
         "absolute": b"/etc/passwd",
         "deep": b"sub/../sub/./b.png",
+    },
+    ("graphics", "png_decode"): {
+        "grey_1bit": png(9, 3, 1, 0, lambda x, y: [(x + y) % 2]),
+        "palette_4bit_trns": png(5, 4, 4, 3, lambda x, y: [(x * 4 + y) % 16],
+                                 extra=png_chunk(b"PLTE", bytes(range(48))) +
+                                 png_chunk(b"tRNS", bytes([0, 128, 255]))),
+        "rgb_16bit_key": png(3, 3, 16, 2, lambda x, y: [x * 20000, y * 20000, 7],
+                             extra=png_chunk(b"tRNS", struct.pack(">HHH", 0, 0, 7))),
+        "grey_alpha_8bit_text": png(4, 2, 8, 4, lambda x, y: [x * 60, y * 255],
+                                    extra=png_chunk(b"tEXt", b"Comment\0seed")),
+        "rgba_adam7": png(10, 9, 8, 6, lambda x, y: [x * 25, y * 28, 99, 200], interlace=True),
+        "grey_16bit_adam7": png(3, 5, 16, 0, lambda x, y: [x * 1000 + y], interlace=True),
+        "asset_edit_box": open(os.path.join(ROOT, "assets/edit_box.png"), "rb").read(),
     },
 }
 

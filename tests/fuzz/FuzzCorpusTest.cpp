@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/app/AppFuzzBodies.h"
+#include "fuzz/graphics/GraphicsFuzzBodies.h"
 #include "fuzz/savedata/SavedataFuzzBodies.h"
 #include "fuzz/server/ServerFuzzBodies.h"
 #include "fuzz/shell/ShellFuzzBodies.h"
@@ -43,6 +44,7 @@ TEST(FuzzCorpus, Replay) {
         {"app", "string_table", FuzzStringTable},
         {"server", "server_requests", FuzzServerRequests},
         {"server", "http_lookup", FuzzHttpFileLookup},
+        {"graphics", "png_decode", FuzzPngDecode},
     };
     for (const auto& t : targets) {
         EXPECT_GT(Replay(t.area, t.target, t.body), 0u) << t.area << "/" << t.target;
