@@ -3,9 +3,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <vector>
-
-#include "engine/services/AtomicFile.h"
 
 namespace engine {
 
@@ -119,7 +118,14 @@ std::string encodePng(const uint32_t* argb, int width, int height, int pitch) {
 
 bool writePng(const std::string& path, const uint32_t* argb, int width, int height, int pitch) {
     const std::string bytes = encodePng(argb, width, height, pitch);
-    return !bytes.empty() && writeFileAtomically(path, bytes);
+    if (bytes.empty())
+        return false;
+    // A picture for people and tests to look at, made with the usual permissions (not a private
+    // save file).
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "fuzz/graphics/GraphicsFuzzBodies.h"
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -7,7 +9,28 @@
 #include "engine/graphics/PngEncoder.h"
 #include "fuzz/FuzzInput.h"
 
-void FuzzPngDecode(const uint8_t* data, size_t size) {
+namespace {
+
+// The input with every whole chunk's CRC made right, so that mutations reach past the CRC check
+// into the header, palette and image-stream code.
+std::string withGoodCrcs(const uint8_t* data, size_t size) {
+    std::string out(reinterpret_cast<const char*>(data), size);
+    size_t at = 8;
+    while (size >= 12 && at <= size - 12) {
+        const auto* p = reinterpret_cast<const uint8_t*>(out.data()) + at;
+        const uint32_t length =
+            (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+        if (length > size - at - 12)
+            break;
+        const auto crc = static_cast<uint32_t>(crc32(0, p + 4, length + 4));
+        for (int i = 0; i < 4; ++i)
+            out[at + 8 + length + static_cast<size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+        at += 12 + static_cast<size_t>(length);
+    }
+    return out;
+}
+
+void decodeAndCheck(const uint8_t* data, size_t size) {
     engine::PngImage image;
     std::string error;
     if (!engine::decodePng(data, size, image, &error)) {
@@ -31,4 +54,13 @@ void FuzzPngDecode(const uint8_t* data, size_t size) {
     engine::PngImage back;
     FUZZ_CHECK(engine::decodePng(again, back));
     FUZZ_CHECK(back.width == image.width && back.height == image.height && back.rgba == image.rgba);
+}
+
+}  // namespace
+
+void FuzzPngDecode(const uint8_t* data, size_t size) {
+    decodeAndCheck(data, size);
+    const std::string repaired = withGoodCrcs(data, size);
+    if (repaired.compare(0, repaired.size(), reinterpret_cast<const char*>(data), size) != 0)
+        decodeAndCheck(reinterpret_cast<const uint8_t*>(repaired.data()), repaired.size());
 }
