@@ -107,14 +107,14 @@ uint32_t passExtent(uint32_t size, uint32_t origin, uint32_t step) {
     return size > origin ? (size - origin + step - 1) / step : 0;
 }
 
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return static_cast<uint8_t>(a);
-    return static_cast<uint8_t>(pb <= pc ? b : c);
+// The predictor nearest to left + up - upLeft, ties to left, then up. Written without branches
+// on the pixel values so that the compiler can keep it in registers.
+inline int paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    const int bc = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : bc;
 }
 
 // Undoes the filter of one row in place; prior is the previous row of the same pass (zeros for
@@ -131,19 +131,24 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length, s
             for (size_t i = 0; i < length; ++i)
                 row[i] = static_cast<uint8_t>(row[i] + prior[i]);
             return true;
-        case 3:
-            for (size_t i = 0; i < length; ++i) {
-                const int left = i >= bpp ? row[i - bpp] : 0;
-                row[i] = static_cast<uint8_t>(row[i] + ((left + prior[i]) >> 1));
-            }
+        case 3: {
+            // The first pixel has no left neighbour; the rest are free of that test.
+            const size_t first = std::min(bpp, length);
+            for (size_t i = 0; i < first; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+            for (size_t i = first; i < length; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
             return true;
-        case 4:
-            for (size_t i = 0; i < length; ++i) {
-                const int left = i >= bpp ? row[i - bpp] : 0;
-                const int upLeft = i >= bpp ? prior[i - bpp] : 0;
-                row[i] = static_cast<uint8_t>(row[i] + paeth(left, prior[i], upLeft));
-            }
+        }
+        case 4: {
+            const size_t first = std::min(bpp, length);
+            for (size_t i = 0; i < first; ++i)
+                row[i] = static_cast<uint8_t>(row[i] + prior[i]);  // Paeth of (0, up, 0) is up
+            for (size_t i = first; i < length; ++i)
+                row[i] =
+                    static_cast<uint8_t>(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
             return true;
+        }
         default:
             return false;
     }
@@ -190,6 +195,20 @@ uint8_t to8(uint16_t v, int depth) {
 // Writes the pixels of one unfiltered row of a pass into the RGBA picture.
 void expandRow(const Header& h, const Colors& c, const uint8_t* row, uint32_t count, uint8_t* out,
                size_t outStep) {
+    // The common 8-bit cases of whole rows go straight through; everything else sample by sample.
+    if (h.depth == 8 && outStep == 4 && h.colorType == 6) {
+        std::memcpy(out, row, static_cast<size_t>(count) * 4);
+        return;
+    }
+    if (h.depth == 8 && h.colorType == 2 && !c.hasKey) {
+        for (uint32_t x = 0; x < count; ++x, out += outStep, row += 3) {
+            out[0] = row[0];
+            out[1] = row[1];
+            out[2] = row[2];
+            out[3] = 255;
+        }
+        return;
+    }
     for (uint32_t x = 0; x < count; ++x, out += outStep) {
         const size_t s = static_cast<size_t>(x) * static_cast<size_t>(h.channels);
         switch (h.colorType) {
