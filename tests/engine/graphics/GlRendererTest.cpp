@@ -392,7 +392,7 @@ TEST_F(EngineGraphicsGl, ARendererFreesNamesOnlyOnTheContextThatMadeThem) {
     ASSERT_NE(b, nullptr);
     SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(red, nullptr, 0xffff0000u);
-    Sprite* onB = Sprite::createWithTexture(Texture2D::createWithSurface(red));
+    Sprite* onB = Sprite::createWithTexture(graphics_test::textureOf(red));
     onB->setPosition(200, 200);
     onA->removeFromParent();
     scene_->addChild(onB);
