@@ -168,29 +168,27 @@ void SocketManagerBase::SendPacket(CPacketBase* packet) {
 
 void SocketManagerBase::AddDelegate(SocketManagerDelegate* delegate, uint32_t command,
                                     uint32_t type) {
-    if (delegate == nullptr) {
-        return;
-    }
     CAutoUnlock hold(lock_);
-    delegateMap_[delegate] = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
+    delegate_ = delegate;
+    delegateKey_ = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
 }
 
 SocketManagerDelegate* SocketManagerBase::GetDelegate(uint32_t command, uint32_t type) {
     const int32_t key = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
     CAutoUnlock hold(lock_);
-    for (auto it = delegateMap_.begin(); it != delegateMap_.end(); ++it) {
-        if (it->second == key) {
-            SocketManagerDelegate* d = it->first;
-            delegateMap_.erase(it);
-            return d;
-        }
+    if (delegate_ == nullptr || delegateKey_ != key) {
+        return nullptr;
     }
-    return nullptr;
+    SocketManagerDelegate* d = delegate_;
+    delegate_ = nullptr;
+    return d;
 }
 
 void SocketManagerBase::Cancel(SocketManagerDelegate* delegate) {
     CAutoUnlock hold(lock_);
-    delegateMap_.erase(delegate);
+    if (delegate_ == delegate) {
+        delegate_ = nullptr;
+    }
     for (auto it = packetQueue_.end(); it != packetQueue_.begin();) {
         --it;
         if ((*it)->GetDelegate() == delegate) {
@@ -203,7 +201,7 @@ void SocketManagerBase::Cancel(SocketManagerDelegate* delegate) {
 void SocketManagerBase::CancelAll() {
     {
         CAutoUnlock hold(lock_);
-        delegateMap_.clear();
+        delegate_ = nullptr;
     }
     for (PacketQueInfo* info : packetQueue_) {
         info->release();
@@ -376,8 +374,15 @@ void SocketManagerBase::OnRecvScore(unsigned char* packet, long length, int type
 void SocketManagerBase::OnRecvGame(unsigned char* packet, long length, int type) {}
 
 void SocketManagerBase::OnDisconnect() {
+    // The request in hand ends without an answer: its screen hears so (a friend check gets -1,
+    // an avatar-info request no records) and its registration ends here.
     if (SocketManagerDelegate* d = GetDelegate(PacketCommandSystem, 6)) {
         d->OnRecvSystemResCheckFriendID(-1, nullptr);
+    } else if (SocketManagerDelegate* d = GetDelegate(PacketCommandAvatar, 2)) {
+        d->OnRecvAvatarResInfo(nullptr);
+    } else {
+        CAutoUnlock hold(lock_);
+        delegate_ = nullptr;
     }
     if (impl_->GetGeneration() == handling_) {
         done_ = true;
@@ -395,6 +400,10 @@ void SocketManagerBase::tick(float dt) {
     }
     if (done_) {
         done_ = false;
+        {
+            CAutoUnlock hold(lock_);
+            delegate_ = nullptr;  // an answer of the finished request's kind that came late
+        }
         Disconnect();
         delete currentPacket_;
         currentPacket_ = nullptr;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <list>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -75,7 +74,10 @@ protected:
     void AddSendQuePacket(CPacketBase* packet, SocketManagerDelegate* delegate);
     void SendQuePacket();
     void SendPacket(CPacketBase* packet);
+    // The request in hand's delegate, registered for the answer to that request only.
     void AddDelegate(SocketManagerDelegate* delegate, uint32_t command, uint32_t type);
+    // The request in hand's delegate when it waits for an answer of this command and type (its
+    // registration ends here); null otherwise.
     SocketManagerDelegate* GetDelegate(uint32_t command, uint32_t type);
     void Connect(const std::string& host, int port);
     void Disconnect();
@@ -85,7 +87,10 @@ protected:
     CSettings* settings_;
     SocketManagerImpl* impl_;
     CPacketBase* currentPacket_ = nullptr;
-    std::map<SocketManagerDelegate*, int32_t> delegateMap_;
+    // One registration at most: requests run one at a time, and a request's registration ends
+    // with its connection, so an answer never reaches a screen that asked for something else.
+    SocketManagerDelegate* delegate_ = nullptr;
+    int32_t delegateKey_ = 0;
     std::list<PacketQueInfo*> packetQueue_;
     CLockUtil* lock_;
     std::atomic<int32_t> connecting_{0};

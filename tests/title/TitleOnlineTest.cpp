@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,9 +17,11 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/EditBox.h"
 #include "engine/services/UserDefault.h"
+#include "net/CEncryptDataUtil.h"
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/GameApp.h"
+#include "tests/e2e/IndependentServer.h"
 #include "tests/server/ServerTestUtil.h"
 #include "tests/title/TitleFixture.h"
 #include "title/TitleNodeAvatar.h"
@@ -53,10 +57,11 @@ class TitleOnline : public TitleTest {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.Started()); }
 
-    // A real application (its socket manager included) speaking to the test's server.
-    void Launch() {
+    // A real application (its socket manager included) speaking to the test's server (or to the
+    // one on port, when given).
+    void Launch(int port = 0) {
         host_.settings["GameServerHost"] = "127.0.0.1";
-        host_.settings["GameServerPort"] = std::to_string(server_.Port());
+        host_.settings["GameServerPort"] = std::to_string(port > 0 ? port : server_.Port());
         auto* app = new GameApp();
         app->SetRandomSeed(1);
         app_.reset(app);
@@ -417,6 +422,109 @@ TEST_F(TitleOnline, FriendCheckThatCannotBeSentSaysWhy) {
         EXPECT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
     }
 }
+
+// The ranking page on servers of 1 to 14 players, against the reference server and the
+// independent one: each player drawn once, at its rank, the player among them.
+class TitleRankingPage : public TitleOnline,
+                         public ::testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    void TearDown() override {
+        CEncryptDataUtil::SetProcessTable(CEncryptDataUtil::BuiltInTable());
+    }
+
+    struct Row {
+        std::string rank;
+        std::string nick;
+        std::string score;
+    };
+    // The drawn rows from top to bottom: the labels grouped by height, each row's labels from
+    // left to right (rank, nickname, score; the rank is left out under a tie).
+    std::vector<Row> DrawnRows(TitleNodeRanking* page) const {
+        const bool downward = ToLayer(engine::Vec2(0, 0)).y > ToLayer(engine::Vec2(0, 10)).y;
+        std::map<float, std::map<float, std::string>> byHeight;
+        for (engine::Node* node : page->GetRowNodes()) {
+            if (auto* label = dynamic_cast<engine::Label*>(node)) {
+                const engine::Vec2 at = label->getPosition();
+                byHeight[downward ? -at.y : at.y][at.x] = label->getString();
+            }
+        }
+        std::vector<Row> rows;
+        for (const auto& [height, labels] : byHeight) {
+            std::vector<std::string> texts;
+            for (const auto& [x, text] : labels) {
+                texts.push_back(text);
+            }
+            Row row;
+            if (texts.size() == 3) {
+                row = {texts[0], texts[1], texts[2]};
+            } else if (texts.size() == 2) {
+                row = {"", texts[0], texts[1]};
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_P(TitleRankingPage, EachPlayerOnceAtItsRank) {
+    const bool independent = std::get<0>(GetParam());
+    const int players = std::get<1>(GetParam());
+    std::unique_ptr<IndependentServer> python;
+    int port = server_.Port();
+    if (independent) {
+        python = std::make_unique<IndependentServer>();
+        ASSERT_TRUE(python->Started()) << "python3 tests/e2e/independent_server.py did not start";
+        port = python->Port();
+        host_.settings["NetScrambleTable"] = python->TableHex();
+        ASSERT_TRUE(CEncryptDataUtil::SetProcessTableHex(python->TableHex()));
+    }
+    // The others score 2000, 1900, ...; the player 1650, so fifth where there are four above.
+    std::map<std::string, int> scoreOf;
+    for (int i = 0; i < players - 1; ++i) {
+        const Player p = ::MakeAccount(port);
+        const std::string nick = "P" + std::to_string(i);
+        SetAvatar(port, p, nick.c_str(), i + 1);
+        SendScore(port, p, 2000 - 100 * i);
+        scoreOf[nick] = 2000 - 100 * i;
+    }
+    Launch(port);
+    Record().avatarInfo.nickName = "Kelp";
+    MakeAccount();
+    Manager()->SendAvatarInfo();
+    App()->SendScore(1650);
+    scoreOf["Kelp"] = 1650;
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+
+    StartTitle();
+    TitleNodeRanking* page = RankingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Until([&] { return page->GetOwnLine() != nullptr; }));
+    const std::vector<Row> rows = DrawnRows(page);
+    std::set<std::string> seen;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nick);
+        EXPECT_TRUE(seen.insert(row.nick).second) << "drawn twice";
+        ASSERT_EQ(scoreOf.count(row.nick), 1u);
+        EXPECT_EQ(row.score, std::to_string(scoreOf[row.nick]));
+        int above = 0;
+        for (const auto& [nick, score] : scoreOf) {
+            above += score > scoreOf[row.nick] ? 1 : 0;
+        }
+        EXPECT_EQ(row.rank, std::to_string(above + 1));
+    }
+    EXPECT_EQ(seen.count("Kelp"), 1u);
+    // Three on top and ten around the player: all of a small server's players.
+    EXPECT_EQ(rows.size(), static_cast<size_t>(std::min(players, 13)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TitleRankingPage,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(1, 2, 3, 4, 13, 14)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Independent"
+                                                                        : "Reference") +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // Every online screen drawn with real data from the server, in English and Japanese, saved as
 // PNG for looking at (<build>/tests/title/screens/online_*.png).
