@@ -251,6 +251,34 @@ TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) 
     ASSERT_TRUE(StepUntil([&] { return !next.calls.empty(); }));
 }
 
+// A request whose connection failed leaves no registration behind: the next request's answer
+// goes to the screen that asked for it, whichever delegate sorts first.
+TEST_F(NetSocketManager, FailedRequestsRegistrationEndsWithItsConnection) {
+    MakeAccount();
+    CSockClient::SetIdlePassLimit(100);
+    ScriptedPeer closed;
+    closed.CloseListener();
+    Recorder screens[2];  // the first one sorts first by address
+    for (Recorder* failed : {&screens[0], &screens[1]}) {
+        SCOPED_TRACE(failed - screens);
+        Recorder* asking = failed == &screens[0] ? &screens[1] : &screens[0];
+        failed->calls.clear();
+        asking->calls.clear();
+        host.settings["GameServerPort"] = std::to_string(closed.Port());
+        Manager()->AvatarReqInfo({record.avatarInfo.friendID}, failed);
+        ASSERT_TRUE(StepUntil([&] { return !failed->calls.empty(); }));
+        EXPECT_EQ(failed->calls, (std::vector<std::string>{"info failed"}));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+
+        host.settings["GameServerPort"] = std::to_string(server.Port());
+        Manager()->AvatarReqInfo({record.avatarInfo.friendID}, asking);
+        ASSERT_TRUE(StepUntil([&] { return !asking->calls.empty(); }));
+        EXPECT_EQ(asking->calls, (std::vector<std::string>{"info"}));
+        ASSERT_EQ(asking->infos.size(), 1u);
+        EXPECT_EQ(failed->calls.size(), 1u);
+    }
+}
+
 TEST_F(NetSocketManager, RequestsThatNeedAConnectionOrAnAccount) {
     // No account: the icon click is not sent.
     Manager()->SendAppIconClick(0, 3);

@@ -18,11 +18,14 @@
 #include "engine/platform/EditBox.h"
 #include "engine/services/UserDefault.h"
 #include "net/CEncryptDataUtil.h"
+#include "net/CSockClient.h"
+#include "net/CSockClientImpl.h"
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/GameApp.h"
 #include "tests/e2e/IndependentServer.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/title/TitleFixture.h"
 #include "title/TitleNodeAvatar.h"
 #include "title/TitleNodeAvatarFriendID.h"
@@ -382,6 +385,52 @@ TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     // Seven friends fill the list: the screen says so instead of asking.
     Record().avatarInfo.rankingFriendIDs.assign(7, otto.friendID);
     EXPECT_EQ(AddFriend("ignored"), "You already have 7 friends,\\nthe most you can add.");
+}
+
+// With the server down the friend ranking says it could not connect; the ranking page's nickname
+// check that failed meanwhile does not take the next friend ranking's answer.
+TEST_F(TitleOnline, FriendRankingAfterAFailedRequest) {
+    const Player otto = Other("Otto", 5, 300);
+    Launch();
+    Record().avatarInfo.nickName = "Kelp";
+    Record().avatarInfo.rankingFriendIDs = {otto.friendID};
+    MakeAccount();
+    StartTitle();
+    director_.stepFor(0.6f);
+    TitleNodeAvatarIdle* idle = Idle();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+
+    CSockClient::SetIdlePassLimit(100);
+    ScriptedPeer down;
+    down.CloseListener();
+    host_.settings["GameServerPort"] = std::to_string(down.Port());
+    Manager()->AvatarReqInfo({Record().avatarInfo.friendID}, RankingPage());  // nickname check
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    Press(idle, kRankingButton);
+    engine::RefPtr<TitleNodeAvatarRanking> ranking(
+        dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen()));
+    ASSERT_NE(ranking.get(), nullptr);
+    EXPECT_EQ(ranking->GetStatusLabel()->getString(), "Connecting...");
+    EXPECT_TRUE(Until([&] {
+        return ranking->GetStatusLabel()->getString() ==
+               "Could not connect.\\nPlease try again later.";
+    }));
+    EXPECT_TRUE(ranking->GetRows().empty());
+    Press(idle, kOkButton);
+    director_.stepFor(0.3f);
+    EXPECT_EQ(idle->GetSubScreen(), nullptr);
+    CSockClient::SetIdlePassLimit(CSockClientImpl::kDefaultIdlePassLimit);
+
+    // Back online: the next friend ranking shows its rows.
+    host_.settings["GameServerPort"] = std::to_string(server_.Port());
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    Press(idle, kRankingButton);
+    ranking = dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen());
+    ASSERT_NE(ranking.get(), nullptr);
+    ASSERT_TRUE(Until([&] { return ranking->GetRowSprite(1) != nullptr; }));
+    EXPECT_EQ(ranking->GetRows()[0]->nickName, "Otto");
+    EXPECT_FALSE(ranking->GetStatusLabel()->isVisible());
 }
 
 // A check that cannot be sent would never be answered: the screen says why, and closing the
