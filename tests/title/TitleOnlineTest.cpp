@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -348,7 +349,26 @@ TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     EXPECT_EQ(AddFriend("ZZZZZZZZ"), "No player has this friend ID.");
     EXPECT_EQ(AddFriend(otto.friendID), "Otto is now your friend!");
     EXPECT_EQ(AddFriend(Record().avatarInfo.friendID), "");  // one's own ID: closed, no request
-    EXPECT_EQ(AddFriend(shelly.friendID), "Shelly is now your friend!");
+    // Typed in lower case: shown upper-cased as typed, and found.
+    std::string lower = shelly.friendID;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    ASSERT_NE(lower, shelly.friendID);
+    Press(idle, kFriendButton);
+    ASSERT_NE(engine::EditBox::editing(), nullptr);
+    engine::EditBox::editing()->insertText(lower.substr(0, 3));
+    engine::EditBox::editing()->insertText(lower.substr(3));
+    EXPECT_EQ(engine::EditBox::editing()->getText(), shelly.friendID);
+    engine::EditBox::editing()->setText(lower);  // as a host's keyboard may hand it over
+    Type("");
+    ASSERT_TRUE(Until([&] { return Idle()->GetSubScreen() != nullptr; }));
+    auto* screen = dynamic_cast<TitleNodeAvatarFriendID*>(idle->GetSubScreen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Until([&] { return screen->GetMessage() != nullptr; }));
+    EXPECT_EQ(screen->GetMessage()->GetText(), "Shelly is now your friend!");
+    Press(idle, kMessage);
+    director_.stepFor(0.3f);
     const std::vector<std::string> both = {otto.friendID, shelly.friendID};
     EXPECT_EQ(Record().avatarInfo.rankingFriendIDs, both);
 
