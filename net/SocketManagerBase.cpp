@@ -9,6 +9,7 @@
 #include "net/CPacketAvatarReqInfo.h"
 #include "net/CPacketAvatarResInfo.h"
 #include "net/CPacketAvatarSetAvatarInfo.h"
+#include "net/CPacketAvatarSetSupportItem.h"
 #include "net/CPacketScoreReqRanking.h"
 #include "net/CPacketScoreResRanking.h"
 #include "net/CPacketScoreSendScore.h"
@@ -126,6 +127,18 @@ void SocketManagerBase::SendScore(int score) {
     auto* p = new CPacketScoreSendScore();
     p->Create(settings_->avatarInfo.accountID.c_str(), score);
     AddSendQuePacket(p, nullptr);
+}
+
+void SocketManagerBase::SendSupportItem(int item) {
+    if (!NativeIsInternetConnection() || settings_->avatarInfo.accountID.empty()) {
+        return;
+    }
+    auto* p = new CPacketAvatarSetSupportItem();
+    p->Create(settings_->avatarInfo.accountID.c_str(), item);
+    // Behind whatever is in hand: replacing a request that waits for its answer would lose it
+    // (an account-creation answer lost leaves an account nobody holds).
+    AddSendQuePacket(p, nullptr);
+    settings_->supportItemSent = true;
 }
 
 void SocketManagerBase::SendAppIconClick(int screenType, int appNo) {
@@ -312,6 +325,9 @@ void SocketManagerBase::OnRecvSystem(unsigned char* packet, long length, int typ
                 settings_->avatarInfoUnsent = false;
                 SendAvatarInfo();  // queued: the account request is still in hand
             }
+            // A new account's server record lends the scallop until told otherwise; the
+            // player's page already shows the record's item.
+            SendSupportItem(settings_->avatarInfo.supportItem);
             break;
         }
         case 7: {

@@ -34,6 +34,8 @@ public:
     void ReqRanking(SocketManagerDelegate* delegate);
     void SendScore(int score);
     void SendAppIconClick(int screenType, int appNo);
+    // The item the player lends; nothing offline or without an account.
+    void SendSupportItem(int item);
 
     bool IsStateIdle() const { return connecting_.load() == 0; }
     // Online (host bridge) and idle.

@@ -72,6 +72,7 @@ void CSettings::InitData() {
     gameStatusInfo = GameStatusInfo{};
     enableAvatarPrompt = true;
     avatarInfoUnsent = false;
+    supportItemSent = false;
     avatarInfo = AvatarInfo{};
     avatarInfo.type = DrawBelow(35);
     avatarInfo.supportItem = DrawBelow(5);

@@ -66,6 +66,9 @@ public:
     int lastRankingTime = 0;  // Unix time of the last ranking request
     bool enableAvatarPrompt = true;
     bool avatarInfoUnsent = false;
+    // The record's support item was sent to the server this run (it may hold another: a record
+    // taken back from a copy, an item chosen offline).
+    bool supportItemSent = false;
     int timeAdRefreshTime = 0;
     bool enableGameFeat = true;
     bool enableIMobileIconAd = true;

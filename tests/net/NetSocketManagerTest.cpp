@@ -126,6 +126,22 @@ TEST_F(NetSocketManager, AccountThenTheAvatarInfoThatWaitedForIt) {
     EXPECT_EQ(record.avatarInfo.accountID, account);
 }
 
+// What the player's page shows is what the server lends from the start: the record's item goes
+// right after the account request, and a later choice made before the account is kept.
+TEST_F(NetSocketManager, SupportItemReachesTheServerOnceTheAccountExists) {
+    record.avatarInfo.supportItem = 4;
+    Manager()->SetSupportItem(4);  // no account yet: nothing to send it for
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    MakeAccount();
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+    const auto profile = store.FindByFriendID(record.avatarInfo.friendID);
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->supportItem, 4);
+    EXPECT_TRUE(record.supportItemSent);
+}
+
 TEST_F(NetSocketManager, QueuedRequestsRunInOrderAndFillTheRecord) {
     {
         AccountStore store;

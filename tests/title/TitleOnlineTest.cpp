@@ -23,6 +23,7 @@
 #include "net/CSockClientImpl.h"
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
+#include "server/AccountStore.h"
 #include "shell/GameApp.h"
 #include "tests/e2e/IndependentServer.h"
 #include "tests/server/ServerTestUtil.h"
@@ -329,6 +330,29 @@ TEST_F(TitleOnline, SupportItemChoiceReachesAnotherPlayersRoundStart) {
     EXPECT_EQ(reloaded.avatarInfo.supportItem, 2);
 }
 
+// A record taken back with an account (a copy, a new install) may lend another item than the
+// server holds: the title sends the record's once a run.
+TEST_F(TitleOnline, RecordsSupportItemIsSentOnceARunForAnExistingAccount) {
+    const Player me = Other("Kelp", 4, 0);  // the server lends the scallop
+    Launch();
+    Record().avatarInfo.accountID = me.accountID;
+    Record().avatarInfo.friendID = me.friendID;
+    Record().avatarInfo.nickName = "Kelp";
+    Record().avatarInfo.supportItem = 2;
+    StartTitle();
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server_.DatabasePath(), 1, nullptr));
+    ASSERT_TRUE(Until([&] {
+        const auto profile = store.FindByFriendID(me.friendID);
+        return profile && profile->supportItem == 2;
+    }));
+    EXPECT_TRUE(Record().supportItemSent);
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    StartTitle();  // a second title scene in the same run sends nothing
+    director_.stepFor(0.5f);
+    EXPECT_TRUE(Manager()->IsStateIdle());
+}
+
 TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     const Player otto = Other("Otto", 5, 300);
     const Player shelly = Other("Shelly", 9, 100);
@@ -459,6 +483,7 @@ TEST_F(TitleOnline, FriendCheckThatCannotBeSentSaysWhy) {
     Launch();
     Record().avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
     Record().avatarInfo.friendID = "MYOWNID1";
+    Record().supportItemSent = true;  // nothing else in hand when the ranking request goes
     StartTitle();
     director_.stepFor(0.6f);
     TitleNodeAvatarIdle* idle = Idle();
