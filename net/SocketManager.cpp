@@ -31,10 +31,15 @@ void SocketManager::OnRecvGameResSupport(unsigned char* packet, long length) {
     if (!res.SetPacket(packet, static_cast<size_t>(length))) {
         return;
     }
+    size_t added = 0;
     for (const GameResSupport& r : res.GetGameResSupport()) {
+        if (added >= kSupportRecordsMax) {
+            break;
+        }
         if (settings_->IsRankingFriendID(r.friendID)) {
             continue;
         }
+        ++added;
         SupportInfo s;
         s.avatarType = r.avatarType;
         s.score = r.score;

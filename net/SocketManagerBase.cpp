@@ -355,7 +355,13 @@ void SocketManagerBase::OnRecvAvatar(unsigned char* packet, long length, int typ
         return;
     }
     if (SocketManagerDelegate* d = GetDelegate(PacketCommandAvatar, 2)) {
-        d->OnRecvAvatarResInfo(&res.GetAvatarResInfo());
+        const std::vector<AvatarResInfo>& all = res.GetAvatarResInfo();
+        if (all.size() > kAvatarInfoRecordsMax) {
+            const std::vector<AvatarResInfo> kept(all.begin(), all.begin() + kAvatarInfoRecordsMax);
+            d->OnRecvAvatarResInfo(&kept);
+        } else {
+            d->OnRecvAvatarResInfo(&all);
+        }
     }
     AnswerHandled();
 }
@@ -370,6 +376,9 @@ void SocketManagerBase::OnRecvScore(unsigned char* packet, long length, int type
     }
     settings_->scoreRankingInfo.clear();
     for (const ScoreResRankingInfo& r : res.GetScoreResRankingInfo()) {
+        if (settings_->scoreRankingInfo.size() >= kRankingRecordsMax) {
+            break;
+        }
         ScoreRankingInfo e;
         e.avatarType = r.avatarType;
         e.score = r.score;

@@ -24,6 +24,14 @@ class SocketManagerImpl;
 // the delegates are only touched on the engine thread.
 class SocketManagerBase : public engine::Ref {
 public:
+    // What an answer may add, at most what the pages show: the ranking's top three and ten
+    // around the player, a round's three support items, the friend ranking's seven friends and
+    // the player. Records beyond are refused: a hostile server could otherwise grow the saved
+    // record for good.
+    static constexpr size_t kRankingRecordsMax = 13;
+    static constexpr size_t kSupportRecordsMax = 3;
+    static constexpr size_t kAvatarInfoRecordsMax = 8;
+
     ~SocketManagerBase() override;
 
     // ---- requests (engine thread) ----

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/services/UserDefault.h"
+#include "net/CPacketAvatarResInfo.h"
 #include "net/CPacketAvatarSetSupportItem.h"
+#include "net/CPacketGameResSupport.h"
 #include "net/CPacketScoreResRanking.h"
 #include "net/CSockClient.h"
 #include "net/CSockClientImpl.h"
@@ -366,6 +369,53 @@ TEST_F(NetSocketManager, SupportItemWaitsBehindARequestAwaitingItsAnswer) {
     ASSERT_TRUE(item.SetPacket(sent->data(), sent->size()));
     EXPECT_EQ(item.GetCommand(), 2u);
     EXPECT_EQ(item.GetSupportItem(), 3);
+}
+
+// A hostile server answering with 20,000 records adds no more than the pages show, and the save
+// stays small.
+TEST_F(NetSocketManager, HostileAnswersAddOnlyWhatThePagesShow) {
+    constexpr int kFlood = 20000;
+    ScriptedPeer peer;
+    host.settings["GameServerPort"] = std::to_string(peer.Port());
+    record.avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
+    record.avatarInfo.friendID = "MYOWNID1";
+    CPacketScoreResRanking ranking;
+    CPacketGameResSupport support;
+    CPacketAvatarResInfo info;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::string id = "F" + std::to_string(1000000 + i);
+        ranking.AddInfo(id.c_str(), "n", 1, kFlood - i, i + 1);
+        support.AddInfo(id.c_str(), "n", 1, 100, 1 + i % 4);
+        info.AddInfo(id.c_str(), "n", 1, 100);
+    }
+    ranking.Create();
+    support.Create("Otto", 3);
+    info.Create();
+    Recorder r;
+    Manager()->ReqRanking(&r);
+    Manager()->ReqSupport(&r, nullptr);
+    Manager()->AvatarReqInfo({"F1000000"}, &r);
+    for (const CPacketBase* answer :
+         std::initializer_list<const CPacketBase*>{&ranking, &support, &info}) {
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // request written
+        ASSERT_TRUE(peer.ReadPacket().has_value());
+        ASSERT_TRUE(
+            peer.SendPacket(Bytes(answer->GetData(), answer->GetData() + answer->GetDataSize())));
+        const size_t before = r.calls.size();
+        ASSERT_TRUE(StepUntil([&] { return r.calls.size() == before + 1; }));
+        peer.CloseConnection();
+    }
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ranking", "support", "info"}));
+    ASSERT_EQ(record.scoreRankingInfo.size(), SocketManagerBase::kRankingRecordsMax);
+    EXPECT_EQ(record.scoreRankingInfo.back().rank, 13);  // the first ones, in server order
+    EXPECT_EQ(record.supportInfo.size(), SocketManagerBase::kSupportRecordsMax);
+    EXPECT_EQ(r.infos.size(), SocketManagerBase::kAvatarInfoRecordsMax);
+    record.Save();
+    const auto saved =
+        std::filesystem::file_size(engine::UserDefault::getInstance()->getXMLFilePath());
+    EXPECT_LT(saved, 64u * 1024u) << "17 MB when every record was kept";
 }
 
 TEST_F(NetSocketManager, ReleasedManagerFinishesItsWorkThenUnschedulesItself) {
