@@ -1,6 +1,7 @@
 #include "engine/services/UserDefault.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -146,7 +147,34 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    values_.erase(key);
+    if (values_.erase(key) != 0) {
+        epoch_ = nextEpoch();
+    }
+}
+
+uint64_t UserDefault::nextEpoch() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+std::string& UserDefault::entry(const std::string& key, Handle& handle) {
+    // Map nodes stay where they are while others come and go: only an erase can free one.
+    if (handle.text == nullptr || handle.epoch != epoch_) {
+        handle.text = &values_[key];
+        handle.epoch = epoch_;
+    }
+    return *handle.text;
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value, Handle& handle) {
+    char buf[16];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    entry(key, handle).assign(buf, result.ptr);
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value,
+                                  Handle& handle) {
+    entry(key, handle).assign(value, 0, value.find('\0'));
 }
 
 bool UserDefault::flush() {

@@ -258,3 +258,27 @@ TEST_F(EngineServicesUserDefault, InterruptedWritesLeaveTheOldFileWhole) {
 }
 
 }  // namespace
+
+// A handle writes its own key as long as it holds, and after any key went or the store was
+// dropped it finds (or makes) its entry again instead of writing where the old one was.
+TEST_F(EngineServicesUserDefault, HandlesWriteTheirKeyAcrossDeletesAndNewStores) {
+    UserDefault::Handle a;
+    UserDefault::Handle b;
+    store().setStringForKey("a", "1", a);
+    store().setIntegerForKey("b", 2, b);
+    store().setStringForKey("a", "3", a);
+    EXPECT_EQ(store().getStringForKey("a"), "3");
+    store().deleteValueForKey("a");  // the handle's own entry
+    store().setStringForKey("a", "4", a);
+    store().setIntegerForKey("b", 5, b);
+    EXPECT_EQ(store().getStringForKey("a"), "4");
+    EXPECT_EQ(store().getIntegerForKey("b"), 5);
+    store().setStringForKey("a", std::string("six\0seven", 9), a);  // cut at the NUL, as ever
+    EXPECT_EQ(store().getStringForKey("a"), "six");
+    ASSERT_TRUE(store().flush());
+    UserDefault::destroyInstance();
+    store().setIntegerForKey("b", 8, b);
+    EXPECT_EQ(store().getIntegerForKey("b"), 8);
+    EXPECT_EQ(store().getStringForKey("a"), "six");
+    EXPECT_EQ(store().entries().size(), 2u);
+}
