@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "fuzz/FuzzInput.h"
@@ -124,10 +125,13 @@ void FuzzSocketAnswers(const uint8_t* data, size_t size) {
         }
     }
     manager->Cancel(&screen);
+    const engine::Ref* seen = manager;
     manager->release();
     // The manager has nothing in hand: its frame update lets it go.
     Step();
     Step();
+    FUZZ_CHECK(!engine::Director::getInstance()->getScheduler()->isScheduled(
+        static_cast<engine::SEL_SCHEDULE>(&SocketManagerBase::tick), seen));
 
     record.Save();
     engine::UserDefault::destroyInstance();
