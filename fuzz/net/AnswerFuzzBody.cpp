@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,16 @@ void FuzzSocketAnswers(const uint8_t* data, size_t size) {
     OfflineHost offline;
     HostBridge* previousHost = InstalledHost();
     InstallHost(&offline);
+    // Every run starts from no save at all.
     engine::UserDefault::destroyInstance();
+    const std::string path = engine::UserDefault::getInstance()->getXMLFilePath();
+    engine::UserDefault::destroyInstance();
+    std::remove(path.c_str());
+    std::remove((path + ".bak").c_str());
     FuzzInput in(data, size);
-    CSettings record;
+    // Kept from run to run: each keeps its names' keys, which are the same every time.
+    static CSettings record;
+    static CSettings loaded;
     record.InitData();
     record.avatarInfo.friendID = "OWNID234";
     record.avatarInfo.nickName = "Own";
@@ -135,7 +143,6 @@ void FuzzSocketAnswers(const uint8_t* data, size_t size) {
 
     record.Save();
     engine::UserDefault::destroyInstance();
-    CSettings loaded;
     loaded.Load();
     FUZZ_CHECK(SameLists(record, loaded));
     engine::UserDefault::destroyInstance();
