@@ -4,6 +4,7 @@
 // runs at several cache sizes, so the cost per cached avatar shows.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,9 +56,14 @@ void FillRecord(CSettings& r, int cachedAvatars = kCachedAvatars) {
 
 class SaveFolder {
 public:
+    // Under $ST_BENCH_SAVE_DIR when set (/dev/shm takes the device's fsync out), else /tmp.
     SaveFolder() {
-        char pattern[] = "/tmp/st-bench-savedata-XXXXXX";
-        path_ = mkdtemp(pattern);
+        const char* parent = std::getenv("ST_BENCH_SAVE_DIR");
+        std::string pattern =
+            std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") +
+            "/st-bench-savedata-XXXXXX";
+        path_ = mkdtemp(pattern.data());
+        path_ += "/";
         engine::FileUtils::getInstance()->setWritablePath(path_);
         engine::UserDefault::destroyInstance();
     }
