@@ -59,9 +59,8 @@ public:
     // Under $ST_BENCH_SAVE_DIR when set (/dev/shm takes the device's fsync out), else /tmp.
     SaveFolder() {
         const char* parent = std::getenv("ST_BENCH_SAVE_DIR");
-        std::string pattern =
-            std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") +
-            "/st-bench-savedata-XXXXXX";
+        std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") +
+                              "/st-bench-savedata-XXXXXX";
         path_ = mkdtemp(pattern.data());
         path_ += "/";
         engine::FileUtils::getInstance()->setWritablePath(path_);
