@@ -65,6 +65,14 @@ TEST(EngineServicesUserDefaultText, SameBytesAsPugixmlForEveryByteValue) {
         values[std::string(1, char(c))] = std::string(1, char(c));
     }
     values["empty"] = "";
+    // Each byte value at each place of runs long enough to be scanned a word at a time.
+    for (int c = 1; c < 256; ++c) {
+        for (size_t at = 0; at < 17; ++at) {
+            std::string text(19, 'x');
+            text[at] = char(c);
+            values["w" + std::to_string(c) + "_" + std::to_string(at)] = text;
+        }
+    }
     std::mt19937 rng(17);
     for (int i = 0; i < 200; ++i) {
         std::string text(rng() % 40, '\0');
