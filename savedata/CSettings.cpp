@@ -238,9 +238,8 @@ void CSettings::UpdateAvatarInfoCache(int type, const std::string& friendID,
         entry->type = type;
         entry->nickName = nickName;
         // Seen again: the newest, last to go.
-        std::rotate(avatarInfoCache.begin() + (entry - avatarInfoCache.data()),
-                    avatarInfoCache.begin() + (entry - avatarInfoCache.data()) + 1,
-                    avatarInfoCache.end());
+        const auto at = avatarInfoCache.begin() + (entry - avatarInfoCache.data());
+        std::rotate(at, at + 1, avatarInfoCache.end());
         return;
     }
     avatarInfoCache.push_back(AvatarInfoCache{type, friendID, nickName});
