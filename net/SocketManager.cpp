@@ -1,6 +1,5 @@
 #include "net/SocketManager.h"
 
-#include "net/CPacketAvatarSetSupportItem.h"
 #include "net/CPacketGameReqSupport.h"
 #include "net/CPacketGameResSupport.h"
 #include "net/SocketManagerImpl.h"
@@ -18,14 +17,7 @@ void SocketManager::ReqSupport(SocketManagerDelegate* delegate, const char* frie
 }
 
 void SocketManager::SetSupportItem(int item) {
-    if (!NativeIsInternetConnection()) {
-        return;
-    }
-    auto* p = new CPacketAvatarSetSupportItem();
-    p->Create(settings_->avatarInfo.accountID.c_str(), item);
-    // Behind whatever is in hand: replacing a request that waits for its answer would lose it
-    // (an account-creation answer lost leaves an account nobody holds).
-    AddSendQuePacket(p, nullptr);
+    SendSupportItem(item);
 }
 
 void SocketManager::OnRecvGame(unsigned char* packet, long length, int type) {
@@ -39,10 +31,15 @@ void SocketManager::OnRecvGameResSupport(unsigned char* packet, long length) {
     if (!res.SetPacket(packet, static_cast<size_t>(length))) {
         return;
     }
+    size_t added = 0;
     for (const GameResSupport& r : res.GetGameResSupport()) {
+        if (added >= kSupportRecordsMax) {
+            break;
+        }
         if (settings_->IsRankingFriendID(r.friendID)) {
             continue;
         }
+        ++added;
         SupportInfo s;
         s.avatarType = r.avatarType;
         s.score = r.score;

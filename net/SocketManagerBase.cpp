@@ -9,6 +9,7 @@
 #include "net/CPacketAvatarReqInfo.h"
 #include "net/CPacketAvatarResInfo.h"
 #include "net/CPacketAvatarSetAvatarInfo.h"
+#include "net/CPacketAvatarSetSupportItem.h"
 #include "net/CPacketScoreReqRanking.h"
 #include "net/CPacketScoreResRanking.h"
 #include "net/CPacketScoreSendScore.h"
@@ -128,6 +129,18 @@ void SocketManagerBase::SendScore(int score) {
     AddSendQuePacket(p, nullptr);
 }
 
+void SocketManagerBase::SendSupportItem(int item) {
+    if (!NativeIsInternetConnection() || settings_->avatarInfo.accountID.empty()) {
+        return;
+    }
+    auto* p = new CPacketAvatarSetSupportItem();
+    p->Create(settings_->avatarInfo.accountID.c_str(), item);
+    // Behind whatever is in hand: replacing a request that waits for its answer would lose it
+    // (an account-creation answer lost leaves an account nobody holds).
+    AddSendQuePacket(p, nullptr);
+    settings_->supportItemSent = true;
+}
+
 void SocketManagerBase::SendAppIconClick(int screenType, int appNo) {
     if (settings_->avatarInfo.accountID.empty()) {
         return;
@@ -168,29 +181,27 @@ void SocketManagerBase::SendPacket(CPacketBase* packet) {
 
 void SocketManagerBase::AddDelegate(SocketManagerDelegate* delegate, uint32_t command,
                                     uint32_t type) {
-    if (delegate == nullptr) {
-        return;
-    }
     CAutoUnlock hold(lock_);
-    delegateMap_[delegate] = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
+    delegate_ = delegate;
+    delegateKey_ = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
 }
 
 SocketManagerDelegate* SocketManagerBase::GetDelegate(uint32_t command, uint32_t type) {
     const int32_t key = static_cast<int32_t>((command & 0xFFFFu) << 16 | (type & 0xFFFFu));
     CAutoUnlock hold(lock_);
-    for (auto it = delegateMap_.begin(); it != delegateMap_.end(); ++it) {
-        if (it->second == key) {
-            SocketManagerDelegate* d = it->first;
-            delegateMap_.erase(it);
-            return d;
-        }
+    if (delegate_ == nullptr || delegateKey_ != key) {
+        return nullptr;
     }
-    return nullptr;
+    SocketManagerDelegate* d = delegate_;
+    delegate_ = nullptr;
+    return d;
 }
 
 void SocketManagerBase::Cancel(SocketManagerDelegate* delegate) {
     CAutoUnlock hold(lock_);
-    delegateMap_.erase(delegate);
+    if (delegate_ == delegate) {
+        delegate_ = nullptr;
+    }
     for (auto it = packetQueue_.end(); it != packetQueue_.begin();) {
         --it;
         if ((*it)->GetDelegate() == delegate) {
@@ -203,7 +214,7 @@ void SocketManagerBase::Cancel(SocketManagerDelegate* delegate) {
 void SocketManagerBase::CancelAll() {
     {
         CAutoUnlock hold(lock_);
-        delegateMap_.clear();
+        delegate_ = nullptr;
     }
     for (PacketQueInfo* info : packetQueue_) {
         info->release();
@@ -314,6 +325,9 @@ void SocketManagerBase::OnRecvSystem(unsigned char* packet, long length, int typ
                 settings_->avatarInfoUnsent = false;
                 SendAvatarInfo();  // queued: the account request is still in hand
             }
+            // A new account's server record lends the scallop until told otherwise; the
+            // player's page already shows the record's item.
+            SendSupportItem(settings_->avatarInfo.supportItem);
             break;
         }
         case 7: {
@@ -341,7 +355,13 @@ void SocketManagerBase::OnRecvAvatar(unsigned char* packet, long length, int typ
         return;
     }
     if (SocketManagerDelegate* d = GetDelegate(PacketCommandAvatar, 2)) {
-        d->OnRecvAvatarResInfo(&res.GetAvatarResInfo());
+        const std::vector<AvatarResInfo>& all = res.GetAvatarResInfo();
+        if (all.size() > kAvatarInfoRecordsMax) {
+            const std::vector<AvatarResInfo> kept(all.begin(), all.begin() + kAvatarInfoRecordsMax);
+            d->OnRecvAvatarResInfo(&kept);
+        } else {
+            d->OnRecvAvatarResInfo(&all);
+        }
     }
     AnswerHandled();
 }
@@ -356,6 +376,9 @@ void SocketManagerBase::OnRecvScore(unsigned char* packet, long length, int type
     }
     settings_->scoreRankingInfo.clear();
     for (const ScoreResRankingInfo& r : res.GetScoreResRankingInfo()) {
+        if (settings_->scoreRankingInfo.size() >= kRankingRecordsMax) {
+            break;
+        }
         ScoreRankingInfo e;
         e.avatarType = r.avatarType;
         e.score = r.score;
@@ -376,8 +399,15 @@ void SocketManagerBase::OnRecvScore(unsigned char* packet, long length, int type
 void SocketManagerBase::OnRecvGame(unsigned char* packet, long length, int type) {}
 
 void SocketManagerBase::OnDisconnect() {
+    // The request in hand ends without an answer: its screen hears so (a friend check gets -1,
+    // an avatar-info request no records) and its registration ends here.
     if (SocketManagerDelegate* d = GetDelegate(PacketCommandSystem, 6)) {
         d->OnRecvSystemResCheckFriendID(-1, nullptr);
+    } else if (SocketManagerDelegate* d = GetDelegate(PacketCommandAvatar, 2)) {
+        d->OnRecvAvatarResInfo(nullptr);
+    } else {
+        CAutoUnlock hold(lock_);
+        delegate_ = nullptr;
     }
     if (impl_->GetGeneration() == handling_) {
         done_ = true;
@@ -395,6 +425,10 @@ void SocketManagerBase::tick(float dt) {
     }
     if (done_) {
         done_ = false;
+        {
+            CAutoUnlock hold(lock_);
+            delegate_ = nullptr;  // an answer of the finished request's kind that came late
+        }
         Disconnect();
         delete currentPacket_;
         currentPacket_ = nullptr;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <deque>
 #include <list>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +24,14 @@ class SocketManagerImpl;
 // the delegates are only touched on the engine thread.
 class SocketManagerBase : public engine::Ref {
 public:
+    // What an answer may add, at most what the pages show: the ranking's top three and ten
+    // around the player, a round's three support items, the friend ranking's seven friends and
+    // the player. Records beyond are refused: a hostile server could otherwise grow the saved
+    // record for good.
+    static constexpr size_t kRankingRecordsMax = 13;
+    static constexpr size_t kSupportRecordsMax = 3;
+    static constexpr size_t kAvatarInfoRecordsMax = 8;
+
     ~SocketManagerBase() override;
 
     // ---- requests (engine thread) ----
@@ -35,6 +42,8 @@ public:
     void ReqRanking(SocketManagerDelegate* delegate);
     void SendScore(int score);
     void SendAppIconClick(int screenType, int appNo);
+    // The item the player lends; nothing offline or without an account.
+    void SendSupportItem(int item);
 
     bool IsStateIdle() const { return connecting_.load() == 0; }
     // Online (host bridge) and idle.
@@ -75,7 +84,10 @@ protected:
     void AddSendQuePacket(CPacketBase* packet, SocketManagerDelegate* delegate);
     void SendQuePacket();
     void SendPacket(CPacketBase* packet);
+    // The request in hand's delegate, registered for the answer to that request only.
     void AddDelegate(SocketManagerDelegate* delegate, uint32_t command, uint32_t type);
+    // The request in hand's delegate when it waits for an answer of this command and type (its
+    // registration ends here); null otherwise.
     SocketManagerDelegate* GetDelegate(uint32_t command, uint32_t type);
     void Connect(const std::string& host, int port);
     void Disconnect();
@@ -85,7 +97,10 @@ protected:
     CSettings* settings_;
     SocketManagerImpl* impl_;
     CPacketBase* currentPacket_ = nullptr;
-    std::map<SocketManagerDelegate*, int32_t> delegateMap_;
+    // One registration at most: requests run one at a time, and a request's registration ends
+    // with its connection, so an answer never reaches a screen that asked for something else.
+    SocketManagerDelegate* delegate_ = nullptr;
+    int32_t delegateKey_ = 0;
     std::list<PacketQueInfo*> packetQueue_;
     CLockUtil* lock_;
     std::atomic<int32_t> connecting_{0};

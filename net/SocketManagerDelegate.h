@@ -13,7 +13,8 @@ public:
     // result: 0 no such player, positive found, -1 the connection ended without an answer (then
     // nickName is null).
     virtual void OnRecvSystemResCheckFriendID(int result, const char* nickName) {}
-    // The records in server order; valid during the call.
+    // The records in server order; valid during the call. Null when the connection ended without
+    // an answer.
     virtual void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) {}
     // The asked-for friend; the support records are already in the player record.
     virtual void OnRecvGameResSupport(const char* nickName, int avatarType) {}

@@ -183,11 +183,12 @@ void CSettingBase::WriteSaveCount() {
     if (m_saveCount < INT_MAX) {
         ++m_saveCount;
     }
-    Store()->deleteValueForKey(DigestKey(kSaveCountName));
-    Store()->deleteValueForKey(CheckKey(kSaveCountName));
+    // The digest leaves the counter's own two entries out, so they are overwritten in place.
+    NameKeys& keys = KeysOf(kSaveCountName);
     const std::string check = DigestKey(CountPlainForm(m_saveCount, Store()->entries()));
-    Store()->setIntegerForKey(DigestKey(kSaveCountName), savedata::ScrambleInt(m_saveCount, *key));
-    Store()->setStringForKey(CheckKey(kSaveCountName), check);
+    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(m_saveCount, *key),
+                              keys.valueEntry);
+    Store()->setStringForKey(keys.check, check, keys.checkEntry);
 }
 
 int CSettingBase::TakeNewestRecord(const std::string& path) {
@@ -234,9 +235,10 @@ void CSettingBase::WriteDataInt(int value, const std::string& name) {
     if (!key) {
         return;
     }
-    const NameKeys& keys = KeysOf(name);
-    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(value, *key));
-    Store()->setStringForKey(keys.check, DigestKey(savedata::IntPlainForm(value)));
+    NameKeys& keys = KeysOf(name);
+    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(value, *key), keys.valueEntry);
+    Store()->setStringForKey(keys.check, CheckOf(keys, savedata::IntPlainForm(value)),
+                             keys.checkEntry);
 }
 
 bool CSettingBase::ReadDataInt(int& out, const std::string& name) {
@@ -260,9 +262,9 @@ void CSettingBase::WriteDataString(const std::string& text, const std::string& n
         return;
     }
     const std::string plain = text.substr(0, text.find('\0'));
-    const NameKeys& keys = KeysOf(name);
-    Store()->setStringForKey(keys.value, savedata::ScrambleText(plain, *key));
-    Store()->setStringForKey(keys.check, DigestKey(plain));
+    NameKeys& keys = KeysOf(name);
+    Store()->setStringForKey(keys.value, savedata::ScrambleText(plain, *key), keys.valueEntry);
+    Store()->setStringForKey(keys.check, CheckOf(keys, plain), keys.checkEntry);
 }
 
 bool CSettingBase::ReadDataString(std::string& out, const std::string& name) {
@@ -344,12 +346,23 @@ bool CSettingBase::HasData(const std::string& name) const {
     return Store()->getStringForKey(KeysOf(name).value, kAbsent) != kAbsent;
 }
 
-const CSettingBase::NameKeys& CSettingBase::KeysOf(const std::string& name) const {
+CSettingBase::NameKeys& CSettingBase::KeysOf(const std::string& name) const {
     auto found = nameKeys_.find(name);
     if (found == nameKeys_.end()) {
-        found = nameKeys_.emplace(name, NameKeys{DigestKey(name), CheckKey(name)}).first;
+        found = nameKeys_
+                    .emplace(name, NameKeys{DigestKey(name), CheckKey(name), "", "", false, {}, {}})
+                    .first;
     }
     return found->second;
+}
+
+const std::string& CSettingBase::CheckOf(NameKeys& keys, const std::string& plain) {
+    if (!keys.written || keys.lastPlain != plain) {
+        keys.lastPlain = plain;
+        keys.lastCheck = DigestKey(plain);
+        keys.written = true;
+    }
+    return keys.lastCheck;
 }
 
 void CSettingBase::GetMD5String(const std::string& name, std::string& out) {

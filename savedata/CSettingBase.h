@@ -3,11 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/services/UserDefault.h"
 #include "savedata/StoredForm.h"
-
-namespace engine {
-class UserDefault;
-}
 
 // Named integers and texts kept in the engine's user-default store in protected form: each value
 // under D(name), scrambled with one byte of the derived record's table, next to a check entry
@@ -75,12 +72,22 @@ protected:
 
 private:
     // D(name) and D(name + "Check"), kept per name: a save would otherwise hash every name twice
-    // again (two thirds of its digests). A name's keys never change.
+    // again (two thirds of its digests). A name's keys never change. The check of the plain form
+    // last written under the name is kept too: most values are saved unchanged, and their check
+    // (which, unlike the scrambled value, does not depend on the key index) is the same.
     struct NameKeys {
         std::string value;
         std::string check;
+        std::string lastPlain;
+        std::string lastCheck;
+        bool written = false;
+        // The two entries in the store, so that a save does not look every key up again.
+        engine::UserDefault::Handle valueEntry;
+        engine::UserDefault::Handle checkEntry;
     };
-    const NameKeys& KeysOf(const std::string& name) const;
+    NameKeys& KeysOf(const std::string& name) const;
+    // D(plain), from the name's keep when the plain form is the one written last.
+    static const std::string& CheckOf(NameKeys& keys, const std::string& plain);
 
     mutable std::unordered_map<std::string, NameKeys> nameKeys_;
 

@@ -72,6 +72,7 @@ void CSettings::InitData() {
     gameStatusInfo = GameStatusInfo{};
     enableAvatarPrompt = true;
     avatarInfoUnsent = false;
+    supportItemSent = false;
     avatarInfo = AvatarInfo{};
     avatarInfo.type = DrawBelow(35);
     avatarInfo.supportItem = DrawBelow(5);
@@ -207,6 +208,7 @@ void CSettings::EachSavedValue(Io& io) {
 }
 
 void CSettings::SaveData() {
+    TrimAvatarInfoCache();
     Writer writer(*this);
     EachSavedValue(writer);
 }
@@ -214,6 +216,14 @@ void CSettings::SaveData() {
 void CSettings::LoadData() {
     Reader reader(*this);
     EachSavedValue(reader);
+    TrimAvatarInfoCache();
+}
+
+void CSettings::TrimAvatarInfoCache() {
+    if (avatarInfoCache.size() > kAvatarCacheLimit) {
+        avatarInfoCache.erase(avatarInfoCache.begin(),
+                              avatarInfoCache.end() - std::ptrdiff_t(kAvatarCacheLimit));
+    }
 }
 
 void CSettings::UpdateScoreTop3(int score) {
@@ -227,9 +237,13 @@ void CSettings::UpdateAvatarInfoCache(int type, const std::string& friendID,
     if (AvatarInfoCache* entry = GetAvatarInfoCache(friendID)) {
         entry->type = type;
         entry->nickName = nickName;
+        // Seen again: the newest, last to go.
+        const auto at = avatarInfoCache.begin() + (entry - avatarInfoCache.data());
+        std::rotate(at, at + 1, avatarInfoCache.end());
         return;
     }
     avatarInfoCache.push_back(AvatarInfoCache{type, friendID, nickName});
+    TrimAvatarInfoCache();
 }
 
 AvatarInfoCache* CSettings::GetAvatarInfoCache(const char* friendID) {

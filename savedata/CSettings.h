@@ -15,6 +15,9 @@ class CSettings : public CSettingBase {
 public:
     // The play log keeps its newest entries only.
     static constexpr size_t kHistoryLimit = 14;
+    // The avatar cache keeps the most recently seen avatars only: every ranking adds some, and
+    // the save's cost follows the record's size.
+    static constexpr size_t kAvatarCacheLimit = 256;
 
     // table: the "SaveScrambleTable" setting (savedata::SaveScrambleTableFromSetting).
     explicit CSettings(const savedata::ScrambleTable& table = savedata::BuiltInSaveScrambleTable());
@@ -26,8 +29,8 @@ public:
 
     // Keeps the three best scores, best first, with score among the candidates.
     void UpdateScoreTop3(int score);
-    // The first entry with this friend ID takes type and nickName; otherwise a new entry is
-    // appended. Entries are never removed.
+    // The entry with this friend ID takes type and nickName and becomes the newest (the last);
+    // otherwise a new entry is appended. Beyond kAvatarCacheLimit the oldest entries go.
     void UpdateAvatarInfoCache(int type, const std::string& friendID, const std::string& nickName);
     // The first entry with this friend ID; nullptr for none or a null friendID. The pointer is
     // valid until the cache changes.
@@ -58,14 +61,17 @@ public:
     AvatarInfo avatarInfo;
     std::vector<SupportInfo> supportInfo;
     GameStatusInfo gameStatusInfo;
-    std::vector<HistoryInfo> historyInfo;  // oldest first, at most kHistoryLimit
-    std::vector<AvatarInfoCache> avatarInfoCache;
+    std::vector<HistoryInfo> historyInfo;          // oldest first, at most kHistoryLimit
+    std::vector<AvatarInfoCache> avatarInfoCache;  // oldest first, at most kAvatarCacheLimit
     std::vector<ScoreRankingInfo> scoreRankingInfo;
 
     // Not saved: start at these values on every run.
     int lastRankingTime = 0;  // Unix time of the last ranking request
     bool enableAvatarPrompt = true;
     bool avatarInfoUnsent = false;
+    // The record's support item was sent to the server this run (it may hold another: a record
+    // taken back from a copy, an item chosen offline).
+    bool supportItemSent = false;
     int timeAdRefreshTime = 0;
     bool enableGameFeat = true;
     bool enableIMobileIconAd = true;
@@ -77,6 +83,8 @@ private:
     // (LoadData), so that what is saved and what is loaded cannot drift apart.
     template <class Io>
     void EachSavedValue(Io& io);
+    // Drops the oldest cache entries beyond the bound (a record of an older build may hold more).
+    void TrimAvatarInfoCache();
 
     savedata::ScrambleTable table_;
 };

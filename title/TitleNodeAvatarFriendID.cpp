@@ -1,5 +1,7 @@
 #include "title/TitleNodeAvatarFriendID.h"
 
+#include <string>
+
 #include "engine/core/Actions.h"
 #include "engine/core/Ref.h"
 #include "engine/graphics/Label.h"
@@ -12,6 +14,20 @@
 #include "shell/GameApp.h"
 #include "title/TitleNodeAvatarMessage.h"
 #include "title/TitleShared.h"
+
+namespace {
+
+// ASCII letters only: other characters (none are in an ID) pass as typed.
+std::string UpperCased(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+}  // namespace
 
 TitleNodeAvatarFriendID* TitleNodeAvatarFriendID::create(TitleNodeAvatarDelegate* delegate) {
     return Finish(new TitleNodeAvatarFriendID(delegate));
@@ -52,7 +68,7 @@ void TitleNodeAvatarFriendID::Init() {
             editBox->setMaxLength(kMaxIDLength);
             editBox->setReturnType(engine::EditBox::KeyboardReturnType::Done);
             editBox->setInputMode(engine::EditBox::InputMode::Url);
-            editBox->setInputFlag(engine::EditBox::InputFlag::InitialCapsWord);
+            editBox->setInputFlag(engine::EditBox::InputFlag::InitialCapsAllCharacters);
             editBox->setDelegate(this);
             addChild(editBox, 500);
             editBox->setVisible(false);
@@ -98,10 +114,17 @@ void TitleNodeAvatarFriendID::editBoxEditingDidEnd(engine::EditBox*) {
     runAction(engine::CallFunc::create([this] { EditBoxEnd(); }));
 }
 
+void TitleNodeAvatarFriendID::editBoxTextChanged(engine::EditBox* box, const std::string& text) {
+    const std::string upper = UpperCased(text);
+    if (upper != text) {
+        box->setText(upper);
+    }
+}
+
 void TitleNodeAvatarFriendID::EditBoxEnd() {
     std::string text;
     if (editBox != nullptr) {
-        text = editBox->getText();
+        text = UpperCased(editBox->getText());
         editBox->setDelegate(nullptr);
         editBox->removeFromParentAndCleanup(true);
         editBox = nullptr;

@@ -38,6 +38,8 @@ public:
     void CloseScreen(int value) override;
     void OnRecvSystemResCheckFriendID(int result, const char* nickName) override;
     void editBoxEditingDidEnd(engine::EditBox* editBox) override;
+    // Friend IDs are handed out in capitals: lower case typed shows (and is sent) upper-cased.
+    void editBoxTextChanged(engine::EditBox* editBox, const std::string& text) override;
     void tick(float dt);
 
     engine::EditBox* GetEditBox() const { return editBox; }

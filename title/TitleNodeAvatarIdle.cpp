@@ -102,6 +102,9 @@ void TitleNodeAvatarIdle::tick(float dt) {
     switch (state) {
         case StateCheckAccount:
             if (!settings->avatarInfo.accountID.empty()) {
+                if (socketManager != nullptr && !settings->supportItemSent) {
+                    socketManager->SetSupportItem(settings->avatarInfo.supportItem);
+                }
                 state = StateIdle;
                 break;
             }

@@ -77,21 +77,25 @@ void TitleNodeAvatarRanking::Init() {
 
 void TitleNodeAvatarRanking::OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) {
     pendingManager = nullptr;
-    if (records != nullptr) {
-        // Highest score first; among equal scores the record received later comes first.
-        std::vector<const AvatarResInfo*> order;
-        for (auto it = records->rbegin(); it != records->rend(); ++it) {
-            order.push_back(&*it);
+    if (records == nullptr) {
+        // The connection ended without an answer: say so rather than wait on "Connecting...".
+        if (statusLabel != nullptr) {
+            statusLabel->setString(title::LocalizedText("avatarMessage6"));
         }
-        std::stable_sort(
-            order.begin(), order.end(),
-            [](const AvatarResInfo* a, const AvatarResInfo* b) { return a->score > b->score; });
-        for (const AvatarResInfo* r : order) {
-            rows.pushBack(
-                AvatarRankingInfo::create(r->avatarType, r->score, r->friendID, r->nickName));
-            if (settings != nullptr) {
-                settings->UpdateAvatarInfoCache(r->avatarType, r->friendID, r->nickName);
-            }
+        return;
+    }
+    // Highest score first; among equal scores the record received later comes first.
+    std::vector<const AvatarResInfo*> order;
+    for (auto it = records->rbegin(); it != records->rend(); ++it) {
+        order.push_back(&*it);
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [](const AvatarResInfo* a, const AvatarResInfo* b) { return a->score > b->score; });
+    for (const AvatarResInfo* r : order) {
+        rows.pushBack(AvatarRankingInfo::create(r->avatarType, r->score, r->friendID, r->nickName));
+        if (settings != nullptr) {
+            settings->UpdateAvatarInfoCache(r->avatarType, r->friendID, r->nickName);
         }
     }
     state = StateReceived;

@@ -163,7 +163,8 @@ void TitleNodeRanking::UpdateRanking() {
     }
     const std::vector<ScoreRankingInfo>& list = settings->scoreRankingInfo;
     const int n = static_cast<int>(list.size());
-    if (n < kTopRows) {
+    // An answer without rows leaves the rows drawn before.
+    if (n == 0) {
         return;
     }
     for (engine::Node* node : rowNodes) {
@@ -213,10 +214,22 @@ void TitleNodeRanking::UpdateRanking() {
         addLabel(std::to_string(score), engine::Size(48, 18), engine::TextAlignment::Right,
                  engine::Vec2(0, 0.5f), engine::Vec2(222, y));
     };
+    // The player's own row, wherever it is, shows the avatar as set here and is highlighted.
+    const std::string& own = settings->avatarInfo.friendID;
+    auto addEntry = [&](const ScoreRankingInfo& e, float x, float y) {
+        if (!own.empty() && e.friendID == own) {
+            ownLine = addPicture("screen_ranking_myline.png", nullptr, engine::Vec2(160, y), 1);
+            addRow(settings->avatarInfo.nickName, settings->avatarInfo.type, e.score, x, y);
+        } else {
+            addRow(e.nickName, e.avatarType, e.score, x, y);
+        }
+    };
 
-    // The top three; ties share the rank of the row above.
+    // The top block: the first rows up to three (fewer on a server with fewer players); ties
+    // share the rank of the row above.
+    const int top = std::min(n, kTopRows);
     int rank = 0;
-    for (int i = 0; i < kTopRows; ++i) {
+    for (int i = 0; i < top; ++i) {
         const ScoreRankingInfo& e = list[static_cast<size_t>(i)];
         const float y = kTopY + kRowStep * static_cast<float>(i);
         if (i == 0 || e.score != list[static_cast<size_t>(i - 1)].score) {
@@ -224,38 +237,32 @@ void TitleNodeRanking::UpdateRanking() {
             addLabel(std::to_string(rank), engine::Size(24, 24), engine::TextAlignment::Center,
                      engine::Vec2(0.5f, 0.5f), engine::Vec2(60, y));
         }
-        addRow(e.nickName, e.avatarType, e.score, 0, y);
+        addEntry(e, 0, y);
     }
 
-    // The block around the player, counted on from the server's rank of its first row and
-    // shifted right when the ranks are long.
-    const int m = std::min(n - kTopRows, kLowerRows);
+    // The rows around the player, which start below the top block, counted on from the server's
+    // rank of their first row and shifted right when the ranks are long.
+    const int m = std::min(n - top, kLowerRows);
     if (m < 1) {
         return;
     }
     int smallest = 99999;
     for (int i = 0; i < m; ++i) {
-        const int r = list[static_cast<size_t>(kTopRows + i)].rank;
+        const int r = list[static_cast<size_t>(top + i)].rank;
         if (r != 0) {
             smallest = std::min(smallest, r);
         }
     }
     const float shift = 8.0f * static_cast<float>(std::max(0, DecimalDigits(smallest) - 2));
-    const std::string& own = settings->avatarInfo.friendID;
     rank = smallest - 1;
     for (int i = 0; i < m; ++i) {
-        const ScoreRankingInfo& e = list[static_cast<size_t>(kTopRows + i)];
+        const ScoreRankingInfo& e = list[static_cast<size_t>(top + i)];
         const float y = kLowerY + kRowStep * static_cast<float>(i);
-        if (i == 0 || e.score != list[static_cast<size_t>(kTopRows + i - 1)].score) {
+        if (i == 0 || e.score != list[static_cast<size_t>(top + i - 1)].score) {
             ++rank;
             addLabel(std::to_string(rank), engine::Size(96, 24), engine::TextAlignment::Center,
                      engine::Vec2(0.5f, 0.5f), engine::Vec2(60 + shift / 2, y));
         }
-        if (!own.empty() && e.friendID == own) {
-            ownLine = addPicture("screen_ranking_myline.png", nullptr, engine::Vec2(160, y), 1);
-            addRow(settings->avatarInfo.nickName, settings->avatarInfo.type, e.score, shift, y);
-        } else {
-            addRow(e.nickName, e.avatarType, e.score, shift, y);
-        }
+        addEntry(e, shift, y);
     }
 }

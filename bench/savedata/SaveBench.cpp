@@ -1,7 +1,10 @@
 // Cost of saving a full player record: every value hashed, scrambled, checked and written, then
-// the whole file flushed to disk (temporary file, fsync, rename).
+// the whole file flushed to disk (temporary file, fsync, rename). The avatar cache is the part of
+// the record that grows with play, up to its bound (CSettings::kAvatarCacheLimit): the full save
+// runs at several cache sizes, so the cost per cached avatar shows.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,10 +25,12 @@ constexpr int kCachedAvatars = 200;
 
 // keyCode, m_timeAppInfoDownload, 2 options, 2 download times, playCount, highScore, 3 top
 // scores, scallopCount, 6 rank counts, 5 avatar values, 7 status values; then the lists.
-constexpr int kValuesWritten =
-    30 + kFriends + 4 * kSupports + 4 * kHistory + 3 * kCachedAvatars + 5 * kRanking;
+constexpr int ValuesWritten(int cachedAvatars) {
+    return 30 + kFriends + 4 * kSupports + 4 * kHistory + 3 * cachedAvatars + 5 * kRanking;
+}
+constexpr int kValuesWritten = ValuesWritten(kCachedAvatars);
 
-void FillRecord(CSettings& r) {
+void FillRecord(CSettings& r, int cachedAvatars = kCachedAvatars) {
     r.playCount = 321;
     r.highScore = 123456;
     r.avatarInfo.accountID = "ACCOUNT-0001";
@@ -40,7 +45,7 @@ void FillRecord(CSettings& r) {
     for (int i = 0; i < kHistory; ++i) {
         r.historyInfo.push_back({i % 35, i % 5, 500 * i, "player " + std::to_string(i)});
     }
-    for (int i = 0; i < kCachedAvatars; ++i) {
+    for (int i = 0; i < cachedAvatars; ++i) {
         r.avatarInfoCache.push_back({i % 105, "F3" + std::to_string(1000000 + i), "cached"});
     }
     for (int i = 0; i < kRanking; ++i) {
@@ -51,9 +56,13 @@ void FillRecord(CSettings& r) {
 
 class SaveFolder {
 public:
+    // Under $ST_BENCH_SAVE_DIR when set (/dev/shm takes the device's fsync out), else /tmp.
     SaveFolder() {
-        char pattern[] = "/tmp/st-bench-savedata-XXXXXX";
-        path_ = mkdtemp(pattern);
+        const char* parent = std::getenv("ST_BENCH_SAVE_DIR");
+        std::string pattern = std::string(parent != nullptr && *parent != '\0' ? parent : "/tmp") +
+                              "/st-bench-savedata-XXXXXX";
+        path_ = mkdtemp(pattern.data());
+        path_ += "/";
         engine::FileUtils::getInstance()->setWritablePath(path_);
         engine::UserDefault::destroyInstance();
     }
@@ -80,6 +89,33 @@ void BM_SaveFullRecord(benchmark::State& state) {
         benchmark::Counter(double(kValuesWritten), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SaveFullRecord)->Unit(benchmark::kMicrosecond);
+
+// The full save with the avatar cache at a given size, up to its bound: the goal is the save at
+// the bound within 1.0 ms of wall time, the cost growing no faster than the cached values (three
+// per avatar).
+void BM_SaveWithCachedAvatars(benchmark::State& state) {
+    const int cached = static_cast<int>(state.range(0));
+    SaveFolder folder;
+    CSettings record;
+    record.Load();
+    FillRecord(record, cached);
+    record.Save();
+    for (auto _ : state) {
+        record.Save();
+    }
+    state.counters["cached"] = cached;
+    state.counters["cached_values"] = 3 * cached;
+    state.counters["values"] = ValuesWritten(cached);
+}
+BENCHMARK(BM_SaveWithCachedAvatars)
+    ->Arg(0)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(192)
+    ->Arg(int(CSettings::kAvatarCacheLimit))
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The same record's values written into the in-memory store only: the encoding cost without the
 // file.

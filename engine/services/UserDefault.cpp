@@ -1,8 +1,10 @@
 #include "engine/services/UserDefault.h"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -39,6 +41,17 @@ std::string formatNumber(T value) {
     return std::string(buf, result.ptr);
 }
 
+// Whether any byte of the word is a control character or '&', '<' or '"' (exact as a whole:
+// the borrow that can mark a byte falsely only runs on from a byte that does match).
+bool anyEscaped(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t below32 = (word - kOnes * 32) & ~word & kHighs;
+    return (below32 | hasZero(word ^ (kOnes * '&')) | hasZero(word ^ (kOnes * '<')) |
+            hasZero(word ^ (kOnes * '"'))) != 0;
+}
+
 // An attribute value as pugixml escapes it: '&', '<' and '"' by name, control characters as
 // two-digit character references, every other byte as it is. Runs of plain bytes are copied whole.
 void appendAttributeText(std::string& out, const std::string& text) {
@@ -54,6 +67,15 @@ void appendAttributeText(std::string& out, const std::string& text) {
     const char* const end = p + text.size();
     while (true) {
         const char* plain = p;
+        // Eight bytes at a time while none needs escaping (the store's keys and most values).
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (anyEscaped(word)) {
+                break;
+            }
+            p += 8;
+        }
         while (p != end && !kEscaped[static_cast<unsigned char>(*p)]) {
             ++p;
         }
@@ -146,7 +168,34 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    values_.erase(key);
+    if (values_.erase(key) != 0) {
+        epoch_ = nextEpoch();
+    }
+}
+
+uint64_t UserDefault::nextEpoch() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+std::string& UserDefault::entry(const std::string& key, Handle& handle) {
+    // Map nodes stay where they are while others come and go: only an erase can free one.
+    if (handle.text == nullptr || handle.epoch != epoch_) {
+        handle.text = &values_[key];
+        handle.epoch = epoch_;
+    }
+    return *handle.text;
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value, Handle& handle) {
+    char buf[16];
+    auto result = std::to_chars(buf, buf + sizeof buf, value);
+    entry(key, handle).assign(buf, result.ptr);
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value,
+                                  Handle& handle) {
+    entry(key, handle).assign(value, 0, value.find('\0'));
 }
 
 bool UserDefault::flush() {

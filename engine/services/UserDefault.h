@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -33,6 +34,16 @@ public:
     void setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
 
+    // One key's entry, kept by a caller that sets the same keys at every save: setting through
+    // it skips the lookup. A handle goes stale when any key is deleted or the store is dropped;
+    // a stale or empty one is looked up (and the entry made) again.
+    struct Handle {
+        std::string* text = nullptr;
+        uint64_t epoch = 0;
+    };
+    void setIntegerForKey(const std::string& key, int value, Handle& handle);
+    void setStringForKey(const std::string& key, const std::string& value, Handle& handle);
+
     // Writes every value to the file (always, changed or not). False when the file could not be
     // written; the previous file is then left as it was.
     bool flush();
@@ -47,9 +58,14 @@ public:
 
 private:
     const std::string* find(const std::string& key) const;
+    std::string& entry(const std::string& key, Handle& handle);
+    static uint64_t nextEpoch();
 
     std::string path_;
     std::map<std::string, std::string> values_;
+    // Renewed whenever an entry goes; unique over the process, so that a handle of a dropped
+    // store never matches a later one.
+    uint64_t epoch_ = nextEpoch();
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the net fuzzers: every message, a few broken ones, and frame streams."""
+"""Writes the seed corpus of the net fuzzers: every message, a few broken ones, frame streams, and
+answer sequences for the socket manager."""
 import os
 import re
 import struct
@@ -71,7 +72,44 @@ FRAMES = {
     "half_frame": b"\x03" + frame(PACKETS["res_support"])[:20],
 }
 
-for name, files in (("packets", PACKETS), ("frames", FRAMES)):
+def answers(*packets):
+    """Packets as the answer fuzzer reads them: a 2-byte big-endian length before each."""
+    return b"".join(struct.pack(">H", len(p)) + p for p in packets)
+
+
+def ranking_rows(n, start=1, own_at=None):
+    rows = b""
+    for k in range(n):
+        fid = "OWNID234" if k == own_at else "R%07d" % (start + k)
+        rows += s(fid) + s("r%d" % k) + i(k % 105) + i(10000 - k) + i(start + k)
+    return hdr(3, 3) + rows + b"\0"
+
+
+def support_rows(n, friend_at=None):
+    rows = b""
+    for k in range(n):
+        fid = "FRIEND23" if k == friend_at else "S%07d" % k
+        rows += s(fid) + s("s%d" % k) + i(k) + i(100 * k) + i(1 + k % 4)
+    return hdr(4, 2) + s("Otto") + i(5) + rows + b"\0"
+
+
+def info_rows(n):
+    return hdr(2, 3) + b"".join(s("I%07d" % k) + s("i") + i(k) + i(k * 7) for k in range(n)) + b"\0"
+
+
+ANSWERS = {
+    "ranking_small": answers(ranking_rows(2)),
+    "ranking_over_the_cap": answers(ranking_rows(20, own_at=4)),
+    "support_with_a_friend": answers(support_rows(5, friend_at=1)),
+    "support_twice": answers(support_rows(3), support_rows(4)),
+    "info_over_the_cap": answers(info_rows(12)),
+    "account_then_ranking": answers(PACKETS["res_make_account"], ranking_rows(13, 40)),
+    "every_answer": answers(PACKETS["greeting"], PACKETS["res_check"], PACKETS["res_info"],
+                            PACKETS["res_ranking"], PACKETS["res_support"]),
+    "cut_and_empty": answers(PACKETS["cut_list"], hdr(3, 3) + b"\0", hdr(4, 2)),
+}
+
+for name, files in (("packets", PACKETS), ("frames", FRAMES), ("answers", ANSWERS)):
     d = os.path.join(HERE, "corpus", name)
     os.makedirs(d, exist_ok=True)
     for key, data in files.items():

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "app/Autopilot.h"
 #include "engine/core/Director.h"
@@ -23,6 +24,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/EditBox.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/RecordingAudioBackend.h"
 #include "engine/services/UserDefault.h"
@@ -156,14 +158,18 @@ protected:
     }
 
     // A launch of the game as the platform makes it: the application object, its launch handler
-    // and the launch scene. A second call is the player starting the game again.
-    void Launch(bool online) {
+    // and the launch scene. A second call is the player starting the game again; with a writable
+    // folder, another player (the record in that folder) starts it on the same machine.
+    void Launch(bool online, const std::string& writable = "") {
         if (app_) {
             engine::Director::reset();
             engine::Director::getInstance()->setRenderer(renderer_.get());
             app_.reset();
             engine::UserDefault::destroyInstance();
             engine::TextureCache::destroyInstance();
+        }
+        if (!writable.empty()) {
+            engine::FileUtils::getInstance()->setWritablePath(writable);
         }
         host_.online = online;
         app_ = std::make_unique<GameApp>();
@@ -192,9 +198,11 @@ protected:
     void Settle(float seconds = 1.0f) { director_.stepFor(seconds); }
 
     // One autopilot session from the launch scene back to the title.
-    engine::RefPtr<Autopilot> Session(const std::string& name) {
+    engine::RefPtr<Autopilot> Session(const std::string& name,
+                                      const std::string& nickname = "Otter") {
         Autopilot::Options options;
         options.endDirector = false;
+        options.nickname = nickname;
         if (!shotsDir_.empty()) {
             options.shotsDir = shotsDir_ + "/" + name;
             std::filesystem::create_directories(options.shotsDir);
@@ -316,7 +324,7 @@ protected:
                 EXPECT_NE(own, rows.end());
                 if (own != rows.end()) {
                     EXPECT_EQ(own->score, Record().highScore);
-                    EXPECT_EQ(own->nickName, "Otter");
+                    EXPECT_EQ(own->nickName, Record().avatarInfo.nickName);
                 }
                 Shot(prefix + "-ranking");
             }
@@ -458,6 +466,60 @@ TEST_P(E2ePlaythrough, FirstLaunchSecondLaunchAndOffline) {
     engine::RefPtr<Autopilot> offline = Session("offline");
     EXPECT_GT(host_.callsOf("PlayEffectAsync").size() + audio_->count("playEffect"), effects);
     EXPECT_EQ(Record().playCount, 3);
+}
+
+// Two players on one server, each with a record of its own: the second one's round start gets
+// the first one's item (a stranger's, not a friend's), and once both have played each sees the
+// other in the ranking, once.
+TEST_P(E2ePlaythrough, TwoPlayersOnOneServer) {
+    ASSERT_TRUE(server_.Started());
+    const std::string folderA = folders_.writable();
+    testing_support::TempFolder folderB("st-writable-b");
+
+    // Kai lends the bomb: the item the page shows from the first launch on.
+    Launch(true);
+    Record().avatarInfo.supportItem = 3;
+    const engine::RefPtr<Autopilot> kai = Session("player-a", "Kai");
+    const std::string kaiID = Record().avatarInfo.friendID;
+    ASSERT_FALSE(kaiID.empty());
+    ASSERT_TRUE(StepUntil([&] { return server_.BestScore(kaiID) == kai->GetScore(); }));
+
+    // Mika's first round starts with Kai's bomb.
+    Launch(true, folderB.path());
+    EXPECT_TRUE(Record().avatarInfo.friendID.empty()) << "a record of its own";
+    const engine::RefPtr<Autopilot> mika = Session("player-b", "Mika");
+    const std::string mikaID = Record().avatarInfo.friendID;
+    ASSERT_FALSE(mikaID.empty());
+    EXPECT_NE(mikaID, kaiID);
+    EXPECT_GE(mika->GetSupporters(), 1);
+    const auto& log = Record().historyInfo;
+    EXPECT_NE(std::find_if(
+                  log.begin(), log.end(),
+                  [](const HistoryInfo& h) { return h.nickName == "Kai" && h.supportItem == 3; }),
+              log.end())
+        << "Kai's item at Mika's round start";
+    ASSERT_TRUE(StepUntil([&] { return server_.BestScore(mikaID) == mika->GetScore(); }));
+
+    // Each launches again and finds both in the ranking, each once.
+    for (const auto& [folder, own, other] :
+         {std::tuple(folderB.path(), mikaID, kaiID), std::tuple(folderA, kaiID, mikaID)}) {
+        SCOPED_TRACE(own);
+        Launch(true, folder);
+        ASSERT_EQ(Record().avatarInfo.friendID, own);
+        ASSERT_TRUE(StepUntil([&] { return Title() != nullptr; }));
+        Settle();
+        rankingPageSeen_ = false;
+        TourTitlePages(own == kaiID ? "a-again" : "b-again");
+        EXPECT_TRUE(rankingPageSeen_);
+        const auto& rows = Record().scoreRankingInfo;
+        const auto count = [&](const std::string& id) {
+            return std::count_if(rows.begin(), rows.end(),
+                                 [&](const ScoreRankingInfo& r) { return r.friendID == id; });
+        };
+        EXPECT_EQ(count(own), 1);
+        EXPECT_EQ(count(other), 1);
+        EXPECT_EQ(rows.size(), 2u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, E2ePlaythrough,

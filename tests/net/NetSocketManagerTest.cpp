@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/services/UserDefault.h"
+#include "net/CPacketAvatarResInfo.h"
 #include "net/CPacketAvatarSetSupportItem.h"
+#include "net/CPacketGameResSupport.h"
 #include "net/CPacketScoreResRanking.h"
 #include "net/CSockClient.h"
 #include "net/CSockClientImpl.h"
@@ -124,6 +127,22 @@ TEST_F(NetSocketManager, AccountThenTheAvatarInfoThatWaitedForIt) {
     Manager()->MakeNewAccount();
     EXPECT_TRUE(Manager()->IsStateIdle());
     EXPECT_EQ(record.avatarInfo.accountID, account);
+}
+
+// What the player's page shows is what the server lends from the start: the record's item goes
+// right after the account request, and a later choice made before the account is kept.
+TEST_F(NetSocketManager, SupportItemReachesTheServerOnceTheAccountExists) {
+    record.avatarInfo.supportItem = 4;
+    Manager()->SetSupportItem(4);  // no account yet: nothing to send it for
+    EXPECT_TRUE(Manager()->IsStateIdle());
+    MakeAccount();
+    ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+    const auto profile = store.FindByFriendID(record.avatarInfo.friendID);
+    ASSERT_TRUE(profile.has_value());
+    EXPECT_EQ(profile->supportItem, 4);
+    EXPECT_TRUE(record.supportItemSent);
 }
 
 TEST_F(NetSocketManager, QueuedRequestsRunInOrderAndFillTheRecord) {
@@ -251,6 +270,34 @@ TEST_F(NetSocketManager, FailedFriendCheckGetsOneMinusOneAndTheNextRequestRuns) 
     ASSERT_TRUE(StepUntil([&] { return !next.calls.empty(); }));
 }
 
+// A request whose connection failed leaves no registration behind: the next request's answer
+// goes to the screen that asked for it, whichever delegate sorts first.
+TEST_F(NetSocketManager, FailedRequestsRegistrationEndsWithItsConnection) {
+    MakeAccount();
+    CSockClient::SetIdlePassLimit(100);
+    ScriptedPeer closed;
+    closed.CloseListener();
+    Recorder screens[2];  // the first one sorts first by address
+    for (Recorder* failed : {&screens[0], &screens[1]}) {
+        SCOPED_TRACE(failed - screens);
+        Recorder* asking = failed == &screens[0] ? &screens[1] : &screens[0];
+        failed->calls.clear();
+        asking->calls.clear();
+        host.settings["GameServerPort"] = std::to_string(closed.Port());
+        Manager()->AvatarReqInfo({record.avatarInfo.friendID}, failed);
+        ASSERT_TRUE(StepUntil([&] { return !failed->calls.empty(); }));
+        EXPECT_EQ(failed->calls, (std::vector<std::string>{"info failed"}));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+
+        host.settings["GameServerPort"] = std::to_string(server.Port());
+        Manager()->AvatarReqInfo({record.avatarInfo.friendID}, asking);
+        ASSERT_TRUE(StepUntil([&] { return !asking->calls.empty(); }));
+        EXPECT_EQ(asking->calls, (std::vector<std::string>{"info"}));
+        ASSERT_EQ(asking->infos.size(), 1u);
+        EXPECT_EQ(failed->calls.size(), 1u);
+    }
+}
+
 TEST_F(NetSocketManager, RequestsThatNeedAConnectionOrAnAccount) {
     // No account: the icon click is not sent.
     Manager()->SendAppIconClick(0, 3);
@@ -322,6 +369,53 @@ TEST_F(NetSocketManager, SupportItemWaitsBehindARequestAwaitingItsAnswer) {
     ASSERT_TRUE(item.SetPacket(sent->data(), sent->size()));
     EXPECT_EQ(item.GetCommand(), 2u);
     EXPECT_EQ(item.GetSupportItem(), 3);
+}
+
+// A hostile server answering with 20,000 records adds no more than the pages show, and the save
+// stays small.
+TEST_F(NetSocketManager, HostileAnswersAddOnlyWhatThePagesShow) {
+    constexpr int kFlood = 20000;
+    ScriptedPeer peer;
+    host.settings["GameServerPort"] = std::to_string(peer.Port());
+    record.avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
+    record.avatarInfo.friendID = "MYOWNID1";
+    CPacketScoreResRanking ranking;
+    CPacketGameResSupport support;
+    CPacketAvatarResInfo info;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::string id = "F" + std::to_string(1000000 + i);
+        ranking.AddInfo(id.c_str(), "n", 1, kFlood - i, i + 1);
+        support.AddInfo(id.c_str(), "n", 1, 100, 1 + i % 4);
+        info.AddInfo(id.c_str(), "n", 1, 100);
+    }
+    ranking.Create();
+    support.Create("Otto", 3);
+    info.Create();
+    Recorder r;
+    Manager()->ReqRanking(&r);
+    Manager()->ReqSupport(&r, nullptr);
+    Manager()->AvatarReqInfo({"F1000000"}, &r);
+    for (const CPacketBase* answer :
+         std::initializer_list<const CPacketBase*>{&ranking, &support, &info}) {
+        ASSERT_TRUE(peer.Accept());
+        ASSERT_TRUE(peer.SendPacket({0, 0, 0, 1, 0, 0, 0, 1}));
+        ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));  // request written
+        ASSERT_TRUE(peer.ReadPacket().has_value());
+        ASSERT_TRUE(
+            peer.SendPacket(Bytes(answer->GetData(), answer->GetData() + answer->GetDataSize())));
+        const size_t before = r.calls.size();
+        ASSERT_TRUE(StepUntil([&] { return r.calls.size() == before + 1; }));
+        peer.CloseConnection();
+    }
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ranking", "support", "info"}));
+    ASSERT_EQ(record.scoreRankingInfo.size(), SocketManagerBase::kRankingRecordsMax);
+    EXPECT_EQ(record.scoreRankingInfo.back().rank, 13);  // the first ones, in server order
+    EXPECT_EQ(record.supportInfo.size(), SocketManagerBase::kSupportRecordsMax);
+    EXPECT_EQ(r.infos.size(), SocketManagerBase::kAvatarInfoRecordsMax);
+    record.Save();
+    const auto saved =
+        std::filesystem::file_size(engine::UserDefault::getInstance()->getXMLFilePath());
+    EXPECT_LT(saved, 64u * 1024u) << "17 MB when every record was kept";
 }
 
 TEST_F(NetSocketManager, ReleasedManagerFinishesItsWorkThenUnschedulesItself) {

@@ -312,6 +312,43 @@ TEST_F(SavedataRecord, ShrunkListsStayShortEvenUnderTheSameScrambleByte) {
     EXPECT_EQ(fileEntries().count(DigestKey("supportInfo.avatarType0")), 0u);
 }
 
+// The avatar cache stays within its bound through a save, and a file of an older build that
+// holds more loads as its newest entries.
+TEST_F(SavedataRecord, AvatarCacheBeyondTheBoundKeepsTheNewest) {
+    constexpr size_t kLimit = CSettings::kAvatarCacheLimit;
+    // Saves as an older build did: ten more cache entries past the bound.
+    struct OlderBuild : CSettings {
+        void SaveData() override {
+            CSettings::SaveData();
+            for (size_t i = kLimit; i < kLimit + 10; ++i) {
+                const std::string n = std::to_string(i);
+                WriteDataInt(1, "avatarInfoCache.type" + n);
+                WriteDataString("G" + n, "avatarInfoCache.friendID" + n);
+                WriteDataString("n", "avatarInfoCache.nickName" + n);
+            }
+        }
+    };
+    {
+        CSettings record;
+        record.Load();
+        for (size_t i = 0; i < kLimit + 44; ++i) {
+            record.avatarInfoCache.push_back({1, "F" + std::to_string(i), "n"});
+        }
+        record.Save();
+        EXPECT_EQ(record.avatarInfoCache.size(), kLimit);
+        EXPECT_EQ(record.avatarInfoCache.front().friendID, "F44");
+        EXPECT_EQ(fileEntries().count(DigestKey("avatarInfoCache.type" + std::to_string(kLimit))),
+                  0u);
+        OlderBuild older;
+        older.Load();
+        older.Save();
+    }
+    const auto loaded = Reloaded();
+    ASSERT_EQ(loaded->avatarInfoCache.size(), kLimit);
+    EXPECT_EQ(loaded->avatarInfoCache.front().friendID, "F54");
+    EXPECT_EQ(loaded->avatarInfoCache.back().friendID, "G" + std::to_string(kLimit + 9));
+}
+
 TEST_F(SavedataRecord, CustomScrambleTableIsUsedAndTheBuiltInOneCannotReadIt) {
     savedata::ScrambleTable mine;
     for (size_t i = 0; i < mine.size(); ++i) {
@@ -356,22 +393,37 @@ TEST(SavedataRecordRules, UpdateScoreTop3) {
     }
 }
 
-TEST(SavedataRecordRules, AvatarInfoCacheUpdatesInPlaceOrAppends) {
+TEST(SavedataRecordRules, AvatarInfoCacheKeepsTheMostRecentlySeen) {
     CSettings record;
     record.UpdateAvatarInfoCache(1, "A", "alpha");
     record.UpdateAvatarInfoCache(2, "B", "beta");
-    record.UpdateAvatarInfoCache(9, "A", "alpha2");
+    record.UpdateAvatarInfoCache(9, "A", "alpha2");  // seen again: updated, now the newest
     record.UpdateAvatarInfoCache(3, "", "nobody");
     ASSERT_EQ(record.avatarInfoCache.size(), 3u);
-    EXPECT_EQ(record.avatarInfoCache[0].type, 9);
-    EXPECT_EQ(record.avatarInfoCache[0].nickName, "alpha2");
-    EXPECT_EQ(record.avatarInfoCache[1].friendID, "B");
+    EXPECT_EQ(record.avatarInfoCache[0].friendID, "B");
+    EXPECT_EQ(record.avatarInfoCache[1].type, 9);
+    EXPECT_EQ(record.avatarInfoCache[1].nickName, "alpha2");
 
     ASSERT_NE(record.GetAvatarInfoCache("B"), nullptr);
     EXPECT_EQ(record.GetAvatarInfoCache("B")->nickName, "beta");
     EXPECT_EQ(record.GetAvatarInfoCache("C"), nullptr);
     EXPECT_EQ(record.GetAvatarInfoCache("a"), nullptr);  // byte comparison
     EXPECT_EQ(record.GetAvatarInfoCache(static_cast<const char*>(nullptr)), nullptr);
+
+    // Filled past the bound, the least recently seen go first: "B" is seen again on the way, so
+    // it stays while "A" (and the nameless one) go.
+    for (size_t i = 0; i < CSettings::kAvatarCacheLimit; ++i) {
+        record.UpdateAvatarInfoCache(1, "F" + std::to_string(i), "n");
+        if (i == 100) {
+            record.UpdateAvatarInfoCache(2, "B", "beta2");
+        }
+    }
+    EXPECT_EQ(record.avatarInfoCache.size(), CSettings::kAvatarCacheLimit);
+    EXPECT_EQ(record.GetAvatarInfoCache("A"), nullptr);
+    ASSERT_NE(record.GetAvatarInfoCache("B"), nullptr);
+    EXPECT_EQ(record.GetAvatarInfoCache("B")->nickName, "beta2");
+    EXPECT_EQ(record.avatarInfoCache.back().friendID,
+              "F" + std::to_string(CSettings::kAvatarCacheLimit - 1));
 }
 
 TEST(SavedataRecordRules, IsRankingFriendID) {

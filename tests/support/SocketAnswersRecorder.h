@@ -6,7 +6,7 @@
 #include "net/SocketManager.h"
 
 // A socket manager delegate for tests: the answers in the order they came ("check", "info",
-// "support", "ranking") and what each carried.
+// "info failed", "support", "ranking") and what each carried.
 struct SocketAnswersRecorder : SocketManagerDelegate {
     std::vector<std::string> calls;
     int checkResult = 99;
@@ -23,6 +23,10 @@ struct SocketAnswersRecorder : SocketManagerDelegate {
         checkNick = nickName ? nickName : "";
     }
     void OnRecvAvatarResInfo(const std::vector<AvatarResInfo>* records) override {
+        if (records == nullptr) {
+            calls.push_back("info failed");
+            return;
+        }
         calls.push_back("info");
         infos = *records;
     }

@@ -94,10 +94,12 @@ TEST_F(TitleOnlinePages, RankingRanksTiesAndShiftsLongRanks) {
     EXPECT_EQ(RankingPage()->GetOwnLine()->getPosition(), ToLayer(engine::Vec2(160, 164 + 48)));
 }
 
-TEST_F(TitleOnlinePages, RankingWithFewerThanThreeEntriesKeepsItsRows) {
+// A small server's answer is drawn as it is; only an answer without rows keeps the rows drawn.
+TEST_F(TitleOnlinePages, RankingDrawsFewerThanThreeRowsAndKeepsThemForAnEmptyAnswer) {
     Record().scoreRankingInfo = {Entry(900, 1, "A", "Ann"), Entry(800, 2, "B", "Bob")};
     StartTitle();
-    EXPECT_TRUE(RankingPage()->GetRowNodes().empty());
+    EXPECT_EQ(LabelsAt(60, 0.5f), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(LabelsAt(94, 0.0f), (std::vector<std::string>{"Ann", "Bob"}));
     // No account yet: the fetch is postponed in steps of 2 s, never sent.
     director_.stepFor(5.0f);
     EXPECT_EQ(RankingPage()->GetState(), TitleNodeRanking::StateWaitGetRanking);
@@ -106,8 +108,12 @@ TEST_F(TitleOnlinePages, RankingWithFewerThanThreeEntriesKeepsItsRows) {
     Record().scoreRankingInfo.push_back(Entry(700, 3, "C", "Cy"));
     Scroller()->UpdateAvatarInfo();
     director_.step(kFrame);
-    EXPECT_FALSE(RankingPage()->GetRowNodes().empty());
+    EXPECT_EQ(LabelsAt(94, 0.0f), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
     EXPECT_EQ(RankingPage()->GetState(), TitleNodeRanking::StateWaitGetRanking);
+    Record().scoreRankingInfo.clear();
+    Scroller()->UpdateAvatarInfo();
+    director_.step(kFrame);
+    EXPECT_EQ(LabelsAt(94, 0.0f), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
 }
 
 TEST_F(TitleOnlinePages, SupportPageShowsTheSavedItem) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -15,10 +18,16 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/EditBox.h"
 #include "engine/services/UserDefault.h"
+#include "net/CEncryptDataUtil.h"
+#include "net/CSockClient.h"
+#include "net/CSockClientImpl.h"
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
+#include "server/AccountStore.h"
 #include "shell/GameApp.h"
+#include "tests/e2e/IndependentServer.h"
 #include "tests/server/ServerTestUtil.h"
+#include "tests/support/ScriptedPeer.h"
 #include "tests/title/TitleFixture.h"
 #include "title/TitleNodeAvatar.h"
 #include "title/TitleNodeAvatarFriendID.h"
@@ -53,10 +62,11 @@ class TitleOnline : public TitleTest {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.Started()); }
 
-    // A real application (its socket manager included) speaking to the test's server.
-    void Launch() {
+    // A real application (its socket manager included) speaking to the test's server (or to the
+    // one on port, when given).
+    void Launch(int port = 0) {
         host_.settings["GameServerHost"] = "127.0.0.1";
-        host_.settings["GameServerPort"] = std::to_string(server_.Port());
+        host_.settings["GameServerPort"] = std::to_string(port > 0 ? port : server_.Port());
         auto* app = new GameApp();
         app->SetRandomSeed(1);
         app_.reset(app);
@@ -320,6 +330,29 @@ TEST_F(TitleOnline, SupportItemChoiceReachesAnotherPlayersRoundStart) {
     EXPECT_EQ(reloaded.avatarInfo.supportItem, 2);
 }
 
+// A record taken back with an account (a copy, a new install) may lend another item than the
+// server holds: the title sends the record's once a run.
+TEST_F(TitleOnline, RecordsSupportItemIsSentOnceARunForAnExistingAccount) {
+    const Player me = Other("Kelp", 4, 0);  // the server lends the scallop
+    Launch();
+    Record().avatarInfo.accountID = me.accountID;
+    Record().avatarInfo.friendID = me.friendID;
+    Record().avatarInfo.nickName = "Kelp";
+    Record().avatarInfo.supportItem = 2;
+    StartTitle();
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server_.DatabasePath(), 1, nullptr));
+    ASSERT_TRUE(Until([&] {
+        const auto profile = store.FindByFriendID(me.friendID);
+        return profile && profile->supportItem == 2;
+    }));
+    EXPECT_TRUE(Record().supportItemSent);
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    StartTitle();  // a second title scene in the same run sends nothing
+    director_.stepFor(0.5f);
+    EXPECT_TRUE(Manager()->IsStateIdle());
+}
+
 TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     const Player otto = Other("Otto", 5, 300);
     const Player shelly = Other("Shelly", 9, 100);
@@ -340,7 +373,26 @@ TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     EXPECT_EQ(AddFriend("ZZZZZZZZ"), "No player has this friend ID.");
     EXPECT_EQ(AddFriend(otto.friendID), "Otto is now your friend!");
     EXPECT_EQ(AddFriend(Record().avatarInfo.friendID), "");  // one's own ID: closed, no request
-    EXPECT_EQ(AddFriend(shelly.friendID), "Shelly is now your friend!");
+    // Typed in lower case: shown upper-cased as typed, and found.
+    std::string lower = shelly.friendID;
+    for (char& c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    ASSERT_NE(lower, shelly.friendID);
+    Press(idle, kFriendButton);
+    ASSERT_NE(engine::EditBox::editing(), nullptr);
+    engine::EditBox::editing()->insertText(lower.substr(0, 3));
+    engine::EditBox::editing()->insertText(lower.substr(3));
+    EXPECT_EQ(engine::EditBox::editing()->getText(), shelly.friendID);
+    engine::EditBox::editing()->setText(lower);  // as a host's keyboard may hand it over
+    Type("");
+    ASSERT_TRUE(Until([&] { return Idle()->GetSubScreen() != nullptr; }));
+    auto* screen = dynamic_cast<TitleNodeAvatarFriendID*>(idle->GetSubScreen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Until([&] { return screen->GetMessage() != nullptr; }));
+    EXPECT_EQ(screen->GetMessage()->GetText(), "Shelly is now your friend!");
+    Press(idle, kMessage);
+    director_.stepFor(0.3f);
     const std::vector<std::string> both = {otto.friendID, shelly.friendID};
     EXPECT_EQ(Record().avatarInfo.rankingFriendIDs, both);
 
@@ -379,12 +431,59 @@ TEST_F(TitleOnline, FriendsAreCheckedRankedByScoreAndDeleted) {
     EXPECT_EQ(AddFriend("ignored"), "You already have 7 friends,\\nthe most you can add.");
 }
 
+// With the server down the friend ranking says it could not connect; the ranking page's nickname
+// check that failed meanwhile does not take the next friend ranking's answer.
+TEST_F(TitleOnline, FriendRankingAfterAFailedRequest) {
+    const Player otto = Other("Otto", 5, 300);
+    Launch();
+    Record().avatarInfo.nickName = "Kelp";
+    Record().avatarInfo.rankingFriendIDs = {otto.friendID};
+    MakeAccount();
+    StartTitle();
+    director_.stepFor(0.6f);
+    TitleNodeAvatarIdle* idle = Idle();
+    ASSERT_NE(idle, nullptr);
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+
+    CSockClient::SetIdlePassLimit(100);
+    ScriptedPeer down;
+    down.CloseListener();
+    host_.settings["GameServerPort"] = std::to_string(down.Port());
+    Manager()->AvatarReqInfo({Record().avatarInfo.friendID}, RankingPage());  // nickname check
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    Press(idle, kRankingButton);
+    engine::RefPtr<TitleNodeAvatarRanking> ranking(
+        dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen()));
+    ASSERT_NE(ranking.get(), nullptr);
+    EXPECT_EQ(ranking->GetStatusLabel()->getString(), "Connecting...");
+    EXPECT_TRUE(Until([&] {
+        return ranking->GetStatusLabel()->getString() ==
+               "Could not connect.\\nPlease try again later.";
+    }));
+    EXPECT_TRUE(ranking->GetRows().empty());
+    Press(idle, kOkButton);
+    director_.stepFor(0.3f);
+    EXPECT_EQ(idle->GetSubScreen(), nullptr);
+    CSockClient::SetIdlePassLimit(CSockClientImpl::kDefaultIdlePassLimit);
+
+    // Back online: the next friend ranking shows its rows.
+    host_.settings["GameServerPort"] = std::to_string(server_.Port());
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+    Press(idle, kRankingButton);
+    ranking = dynamic_cast<TitleNodeAvatarRanking*>(idle->GetSubScreen());
+    ASSERT_NE(ranking.get(), nullptr);
+    ASSERT_TRUE(Until([&] { return ranking->GetRowSprite(1) != nullptr; }));
+    EXPECT_EQ(ranking->GetRows()[0]->nickName, "Otto");
+    EXPECT_FALSE(ranking->GetStatusLabel()->isVisible());
+}
+
 // A check that cannot be sent would never be answered: the screen says why, and closing the
 // message closes the screen.
 TEST_F(TitleOnline, FriendCheckThatCannotBeSentSaysWhy) {
     Launch();
     Record().avatarInfo.accountID = "0123456789abcdef0123456789abcdef";
     Record().avatarInfo.friendID = "MYOWNID1";
+    Record().supportItemSent = true;  // nothing else in hand when the ranking request goes
     StartTitle();
     director_.stepFor(0.6f);
     TitleNodeAvatarIdle* idle = Idle();
@@ -417,6 +516,109 @@ TEST_F(TitleOnline, FriendCheckThatCannotBeSentSaysWhy) {
         EXPECT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
     }
 }
+
+// The ranking page on servers of 1 to 14 players, against the reference server and the
+// independent one: each player drawn once, at its rank, the player among them.
+class TitleRankingPage : public TitleOnline,
+                         public ::testing::WithParamInterface<std::tuple<bool, int>> {
+protected:
+    void TearDown() override {
+        CEncryptDataUtil::SetProcessTable(CEncryptDataUtil::BuiltInTable());
+    }
+
+    struct Row {
+        std::string rank;
+        std::string nick;
+        std::string score;
+    };
+    // The drawn rows from top to bottom: the labels grouped by height, each row's labels from
+    // left to right (rank, nickname, score; the rank is left out under a tie).
+    std::vector<Row> DrawnRows(TitleNodeRanking* page) const {
+        const bool downward = ToLayer(engine::Vec2(0, 0)).y > ToLayer(engine::Vec2(0, 10)).y;
+        std::map<float, std::map<float, std::string>> byHeight;
+        for (engine::Node* node : page->GetRowNodes()) {
+            if (auto* label = dynamic_cast<engine::Label*>(node)) {
+                const engine::Vec2 at = label->getPosition();
+                byHeight[downward ? -at.y : at.y][at.x] = label->getString();
+            }
+        }
+        std::vector<Row> rows;
+        for (const auto& [height, labels] : byHeight) {
+            std::vector<std::string> texts;
+            for (const auto& [x, text] : labels) {
+                texts.push_back(text);
+            }
+            Row row;
+            if (texts.size() == 3) {
+                row = {texts[0], texts[1], texts[2]};
+            } else if (texts.size() == 2) {
+                row = {"", texts[0], texts[1]};
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_P(TitleRankingPage, EachPlayerOnceAtItsRank) {
+    const bool independent = std::get<0>(GetParam());
+    const int players = std::get<1>(GetParam());
+    std::unique_ptr<IndependentServer> python;
+    int port = server_.Port();
+    if (independent) {
+        python = std::make_unique<IndependentServer>();
+        ASSERT_TRUE(python->Started()) << "python3 tests/e2e/independent_server.py did not start";
+        port = python->Port();
+        host_.settings["NetScrambleTable"] = python->TableHex();
+        ASSERT_TRUE(CEncryptDataUtil::SetProcessTableHex(python->TableHex()));
+    }
+    // The others score 2000, 1900, ...; the player 1650, so fifth where there are four above.
+    std::map<std::string, int> scoreOf;
+    for (int i = 0; i < players - 1; ++i) {
+        const Player p = ::MakeAccount(port);
+        const std::string nick = "P" + std::to_string(i);
+        SetAvatar(port, p, nick.c_str(), i + 1);
+        SendScore(port, p, 2000 - 100 * i);
+        scoreOf[nick] = 2000 - 100 * i;
+    }
+    Launch(port);
+    Record().avatarInfo.nickName = "Kelp";
+    MakeAccount();
+    Manager()->SendAvatarInfo();
+    App()->SendScore(1650);
+    scoreOf["Kelp"] = 1650;
+    ASSERT_TRUE(Until([&] { return Manager()->IsStateIdle(); }));
+
+    StartTitle();
+    TitleNodeRanking* page = RankingPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Until([&] { return page->GetOwnLine() != nullptr; }));
+    const std::vector<Row> rows = DrawnRows(page);
+    std::set<std::string> seen;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nick);
+        EXPECT_TRUE(seen.insert(row.nick).second) << "drawn twice";
+        ASSERT_EQ(scoreOf.count(row.nick), 1u);
+        EXPECT_EQ(row.score, std::to_string(scoreOf[row.nick]));
+        int above = 0;
+        for (const auto& [nick, score] : scoreOf) {
+            above += score > scoreOf[row.nick] ? 1 : 0;
+        }
+        EXPECT_EQ(row.rank, std::to_string(above + 1));
+    }
+    EXPECT_EQ(seen.count("Kelp"), 1u);
+    // Three on top and ten around the player: all of a small server's players.
+    EXPECT_EQ(rows.size(), static_cast<size_t>(std::min(players, 13)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TitleRankingPage,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(1, 2, 3, 4, 13, 14)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Independent"
+                                                                        : "Reference") +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // Every online screen drawn with real data from the server, in English and Japanese, saved as
 // PNG for looking at (<build>/tests/title/screens/online_*.png).

@@ -65,6 +65,14 @@ TEST(EngineServicesUserDefaultText, SameBytesAsPugixmlForEveryByteValue) {
         values[std::string(1, char(c))] = std::string(1, char(c));
     }
     values["empty"] = "";
+    // Each byte value at each place of runs long enough to be scanned a word at a time.
+    for (int c = 1; c < 256; ++c) {
+        for (size_t at = 0; at < 17; ++at) {
+            std::string text(19, 'x');
+            text[at] = char(c);
+            values["w" + std::to_string(c) + "_" + std::to_string(at)] = text;
+        }
+    }
     std::mt19937 rng(17);
     for (int i = 0; i < 200; ++i) {
         std::string text(rng() % 40, '\0');
@@ -258,3 +266,27 @@ TEST_F(EngineServicesUserDefault, InterruptedWritesLeaveTheOldFileWhole) {
 }
 
 }  // namespace
+
+// A handle writes its own key as long as it holds, and after any key went or the store was
+// dropped it finds (or makes) its entry again instead of writing where the old one was.
+TEST_F(EngineServicesUserDefault, HandlesWriteTheirKeyAcrossDeletesAndNewStores) {
+    UserDefault::Handle a;
+    UserDefault::Handle b;
+    store().setStringForKey("a", "1", a);
+    store().setIntegerForKey("b", 2, b);
+    store().setStringForKey("a", "3", a);
+    EXPECT_EQ(store().getStringForKey("a"), "3");
+    store().deleteValueForKey("a");  // the handle's own entry
+    store().setStringForKey("a", "4", a);
+    store().setIntegerForKey("b", 5, b);
+    EXPECT_EQ(store().getStringForKey("a"), "4");
+    EXPECT_EQ(store().getIntegerForKey("b"), 5);
+    store().setStringForKey("a", std::string("six\0seven", 9), a);  // cut at the NUL, as ever
+    EXPECT_EQ(store().getStringForKey("a"), "six");
+    ASSERT_TRUE(store().flush());
+    UserDefault::destroyInstance();
+    store().setIntegerForKey("b", 8, b);
+    EXPECT_EQ(store().getIntegerForKey("b"), 8);
+    EXPECT_EQ(store().getStringForKey("a"), "six");
+    EXPECT_EQ(store().entries().size(), 2u);
+}
