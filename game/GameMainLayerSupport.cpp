@@ -196,7 +196,12 @@ void GameMainLayer::tickStateWaitEndSupportInfo(float dt) {
     } else {
         const std::string name =
             supportNickName.empty() ? LocalizedText("GameTextSupport4") : supportNickName;
-        addLine(FormatText(LocalizedText("GameTextSupport0"), {name, friends}), 152);
+        // One friend reads in the singular ("+1 scallop"), which a count alone cannot say.
+        if (friends == 1) {
+            addLine(FormatText(LocalizedText("GameTextSupportOne"), {name}), 152);
+        } else {
+            addLine(FormatText(LocalizedText("GameTextSupport0"), {name, friends}), 152);
+        }
         countUps.pushBack(SupportInfoCountUp::create(friends, &scallopsLeft));
     }
 

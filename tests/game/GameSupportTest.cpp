@@ -178,6 +178,8 @@ TEST_F(GameSupport, StoredSupportsUsedThreeAtATimeAndLogged) {
         [&] { return layer()->GetState() >= GameMainLayer::StateInitCountupSupport; }, 3.0f));
     EXPECT_EQ(layer()->GetSupportNickName(), "Dora");
     EXPECT_EQ(layer()->GetSupportAvatarType(), 7);
+    // One friend is said in the singular.
+    EXPECT_TRUE(ShowsText(layer(), "Dora cheers you on: +1 scallop!"));
     // Three taken; the machine gun and the laser are already one higher.
     ASSERT_EQ(layer()->GetSupportEntries().size(), 3u);
     EXPECT_EQ(layer()->GetItemCount(1), 2);
