@@ -28,6 +28,7 @@
 #include "shell/GameApp.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
+#include "shell/SceneHandOver.h"
 #ifdef ST_WITH_SERVER
 #include "server/AccountStore.h"
 #include "server/GameServer.h"
@@ -39,7 +40,7 @@ namespace {
 // dialog only when the game's pictures are missing. A question that cannot be asked is not a yes:
 // the window's close button still ends the game.
 bool AskQuit() {
-    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); })) {
+    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); }, IsRoundInProgress())) {
         return false;  // the question quits by itself when answered yes
     }
     const SDL_MessageBoxButtonData buttons[] = {

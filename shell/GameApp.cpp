@@ -12,6 +12,7 @@
 #include "shell/FormatText.h"
 #include "shell/LaunchLayer.h"
 #include "shell/Native.h"
+#include "shell/QuitQuestion.h"
 #include "shell/SceneHandOver.h"
 #include "shell/TextureUpdateManager.h"
 
@@ -91,6 +92,13 @@ void GameApp::SendAppIconClick(int screenType, int appNo) {
     if (socketManager_ != nullptr) {
         socketManager_->SendAppIconClick(screenType, appNo);
     }
+}
+
+bool GameApp::applicationShouldClose() {
+    if (!IsRoundInProgress() || QuitQuestion::IsOpen()) {
+        return true;
+    }
+    return !QuitQuestion::Open([] { Director::getInstance()->end(); }, true);
 }
 
 void GameApp::TouchCancel() {

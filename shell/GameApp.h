@@ -25,6 +25,9 @@ public:
     void applicationDidEnterBackground() override;
     // Animation starts, remembered music resumes, the texture refresh is marked, rollover reset.
     void applicationWillEnterForeground() override;
+    // During a round the close button asks the quit question (false: the game goes on until the
+    // player answers); elsewhere, and when the question is already open, it closes at once.
+    bool applicationShouldClose() override;
 
     // The game server's requests (made by the launch handler; null before).
     SocketManager* GetSocketManager() const { return socketManager_; }

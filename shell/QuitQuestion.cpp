@@ -16,7 +16,7 @@ const engine::Rect kNoJapanese(392, 100, 96, 32);
 
 }  // namespace
 
-bool QuitQuestion::Open(std::function<void()> quit) {
+bool QuitQuestion::Open(std::function<void()> quit, bool roundInProgress) {
     engine::Director* director = engine::Director::getInstance();
     if (IsOpen()) {
         return true;
@@ -26,7 +26,7 @@ bool QuitQuestion::Open(std::function<void()> quit) {
     }
     engine::RefPtr<QuitQuestion> question(new QuitQuestion());
     question->autorelease();
-    if (!question->Build(std::move(quit))) {
+    if (!question->Build(std::move(quit), roundInProgress)) {
         return false;
     }
     engine::Scene* overlay = engine::Scene::create();
@@ -52,7 +52,7 @@ bool QuitQuestion::IsOpen() {
     return GetOpen() != nullptr;
 }
 
-bool QuitQuestion::Build(std::function<void()> quit) {
+bool QuitQuestion::Build(std::function<void()> quit, bool roundInProgress) {
     if (!init()) {
         return false;
     }
@@ -64,7 +64,7 @@ bool QuitQuestion::Build(std::function<void()> quit) {
     std::string message = "Quit the game?";
     AppBase* app = AppBase::GetInstance();
     if (app != nullptr) {
-        app->GetString("quitMessage", message);
+        app->GetString(roundInProgress ? "quitMessageRound" : "quitMessage", message);
     }
     box->SetMessage(message);
     box->SetType(MessageBoxView::TypeLeftRight);

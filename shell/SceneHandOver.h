@@ -15,3 +15,6 @@ inline constexpr int kTitleLayerTag = 1;
 // GameApp::TouchCancel: `child` is the running scene's child with tag 1; when it is the title
 // layer, its TouchCancel runs.
 void CancelTitleTouches(engine::Node* child);
+// True while the running scene plays a round that has not been recorded yet: quitting now loses
+// it (the quit question says so, and the window's close button asks first).
+bool IsRoundInProgress();

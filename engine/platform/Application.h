@@ -22,6 +22,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window's close button (desktop). True closes now; false keeps running, for a game that
+    // asks the player first and ends the director itself on a yes.
+    virtual bool applicationShouldClose() { return true; }
 
     // Calls applicationDidFinishLaunching the first time; later calls return its first result.
     bool launch();

@@ -96,7 +96,8 @@ void DesktopInput::cancelAll() {
 void DesktopInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            quit_ = true;
+            if (!closeHandler_ || closeHandler_())
+                quit_ = true;
             return;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)

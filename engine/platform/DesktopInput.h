@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -25,6 +26,9 @@ public:
 
     void handle(const SDL_Event& event);
     bool isQuitRequested() const { return quit_; }
+    // Asked when the window's close button is pressed (SDL_QUIT): true quits, false keeps the
+    // window open. Without one, the close button quits.
+    void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
     // Whether the window was shown, uncovered or resized since the last call (and so needs a
     // picture even when no frame runs).
     bool takeRepaint() { return std::exchange(repaint_, false); }
@@ -44,6 +48,7 @@ private:
     Letterbox letterbox_;
     bool mouseDown_ = false;
     bool quit_ = false;
+    std::function<bool()> closeHandler_;
     bool repaint_ = false;
     std::map<int64_t, int> fingers_;
     std::map<int, bool> down_;  // ids delivered to the director as begun

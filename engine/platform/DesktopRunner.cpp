@@ -268,6 +268,7 @@ int DesktopRunner::runWindow() {
     int h = 0;
     SDL_GetWindowSize(window, &w, &h);
     input.setWindowSize(static_cast<float>(w), static_cast<float>(h));
+    input.setCloseHandler([this] { return app_.applicationShouldClose(); });
     installEditBoxOverlay(*renderer, window, &input);
 
     const int code = runFrames(*renderer, window, input, context != nullptr);

@@ -1,5 +1,7 @@
 // The quit question drawn by the game: opens over any screen, freezes it, answers yes and no.
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -11,8 +13,11 @@
 #include "engine/graphics/Label.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/platform/DesktopInput.h"
+#include "game/GameMainLayer.h"
 #include "shell/MessageBoxView.h"
 #include "shell/QuitQuestion.h"
+#include "shell/SceneHandOver.h"
 #include "tests/shell/app/ShellAppFixture.h"
 
 namespace shell_app_test {
@@ -89,9 +94,11 @@ TEST_F(ShellAppQuitQuestion, ReadsInTheGamesLanguageWithItsArt) {
     };
     for (const Case& c : cases) {
         host_.strings["langCode"] = c.lang;
-        host_.strings["quitMessage"] = c.message;
-        ASSERT_TRUE(Open());
+        host_.strings["quitMessage"] = "-";
+        host_.strings["quitMessageRound"] = c.message;
+        ASSERT_TRUE(QuitQuestion::Open([this] { ++quits_; }, true));
         MessageBoxView* box = QuitQuestion::GetOpen()->GetMessageBox();
+        EXPECT_EQ(box->GetLabel()->getString(), c.message);
         EXPECT_EQ(box->GetButton(MessageBoxView::ButtonLeft)->getTextureRect(), c.yes);
         director_.step();
         // Dimmed screen around the dialog, the dialog's face in the middle.
@@ -104,6 +111,41 @@ TEST_F(ShellAppQuitQuestion, ReadsInTheGamesLanguageWithItsArt) {
         director_.step();
         ASSERT_FALSE(QuitQuestion::IsOpen());
     }
+}
+
+// The window's close button goes through the same question, but only while a round would be lost.
+TEST_F(ShellAppQuitQuestion, TheCloseButtonAsksOnlyDuringARound) {
+    host_.strings["quitMessage"] = "Quit?";
+    host_.strings["quitMessageRound"] = "Quit? The round is lost.";
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    auto closeWindow = [&] {
+        engine::DesktopInput input;
+        input.setCloseHandler([this] { return app_->applicationShouldClose(); });
+        input.handle(close);
+        return input.isQuitRequested();
+    };
+
+    EXPECT_FALSE(IsRoundInProgress());
+    EXPECT_TRUE(closeWindow()) << "no round: the window closes at once";
+    EXPECT_FALSE(QuitQuestion::IsOpen());
+
+    director_.director().replaceScene(GameMainLayer::scene());
+    director_.step();
+    ASSERT_TRUE(IsRoundInProgress());
+    EXPECT_FALSE(closeWindow()) << "in a round the player is asked first";
+    ASSERT_TRUE(QuitQuestion::IsOpen());
+    EXPECT_EQ(QuitQuestion::GetOpen()->GetMessageBox()->GetLabel()->getString(),
+              "Quit? The round is lost.");
+    Tap(ButtonPoint(MessageBoxView::ButtonRight));
+    director_.step();
+    EXPECT_FALSE(QuitQuestion::IsOpen());
+    EXPECT_FALSE(director_.director().isEnded()) << "no: the round goes on";
+
+    EXPECT_FALSE(closeWindow());
+    EXPECT_TRUE(closeWindow()) << "closing again while asked closes";
+    Tap(ButtonPoint(MessageBoxView::ButtonLeft));
+    EXPECT_TRUE(director_.director().isEnded()) << "yes ends the game";
 }
 
 }  // namespace
