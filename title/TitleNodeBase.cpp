@@ -33,6 +33,10 @@ void TitleNodeBase::SetLightChar(int) {}
 
 void TitleNodeBase::TouchCancel() {}
 
+void TitleNodeBase::DragCancel() {
+    TouchCancel();
+}
+
 bool TitleNodeBase::ToucheBegan(const engine::TouchSet&) {
     return false;
 }

@@ -33,6 +33,10 @@ public:
     virtual void SetLightChar(int value);
     // Forget any pressed button: sent before a page turn and on every sub-page move.
     virtual void TouchCancel();
+    // The touch the container follows was cancelled (the window lost focus, the host took the
+    // screen): pressed buttons are forgotten and pages dragged by this page settle on the
+    // nearest one. By default TouchCancel.
+    virtual void DragCancel();
     // true: the touch is consumed and the pages stay still.
     virtual bool ToucheBegan(const engine::TouchSet& touches);
     virtual bool ToucheMoved(const engine::TouchSet& touches);

@@ -1,5 +1,6 @@
 #include "title/TitleNodeCollectionBase.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Actions.h"
@@ -205,6 +206,31 @@ bool TitleNodeCollectionBase::ToucheEnded(const engine::TouchSet& touches) {
     tracking = false;
     touchStart = touchLast = p;
     return true;
+}
+
+void TitleNodeCollectionBase::DragCancel() {
+    TitleNodeBase* current = GetCurrentSubPage();
+    if (current != nullptr) {
+        current->DragCancel();
+    }
+    const bool dragged = tracking && dragRecognized && enableTouch && !IsPageEnd();
+    tracking = false;
+    const float offset = current != nullptr ? current->getPositionX() : 0.0f;
+    if (!dragged || offset == 0.0f) {
+        // Nothing moved here (at an end the scroller drags the whole collection).
+        dragRecognized = false;
+        touchStart.x = touchLast.x;
+        return;
+    }
+    const int last = static_cast<int>(pages.size()) - 1;
+    const int next = pageNo + (offset > 0.0f ? -1 : 1);
+    if (std::abs(offset) >= WinWidth() * 0.5f && next >= 0 && next <= last) {
+        pageNo = next;
+        Scroll(dragRight);
+        BeginScrollToNextPage();
+    } else {
+        Scroll(dragRight);
+    }
 }
 
 void TitleNodeCollectionBase::Scroll(bool) {

@@ -22,6 +22,8 @@ public:
     bool ToucheBegan(const engine::TouchSet& touches) override;
     bool ToucheMoved(const engine::TouchSet& touches) override;
     bool ToucheEnded(const engine::TouchSet& touches) override;
+    // A sub-page drag settles: on the neighbour when it is at least half in, else back.
+    void DragCancel() override;
     void ScrollStart() override;
     void ScrollEnd() override;
     void Init() override;

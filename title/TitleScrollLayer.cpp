@@ -1,5 +1,6 @@
 #include "title/TitleScrollLayer.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Actions.h"
@@ -414,17 +415,29 @@ void TitleScrollLayer::ToucheEnded(const engine::TouchSet& touches) {
 void TitleScrollLayer::ToucheCancelled(const engine::TouchSet* touches) {
     // A cancelled touch never releases: its arrow press must not fire on a later release.
     pressedArrow = ArrowNone;
-    if (touches == nullptr) {
-        trackedTouch.reset();
+    if (touches != nullptr && !HoldsTracked(*touches)) {
         return;
     }
-    if (!HoldsTracked(*touches)) {
-        return;
-    }
+    const bool tracked = trackedTouch.get() != nullptr;
     trackedTouch.reset();
-    if (dragRecognized) {
-        Scroll(dragRight);
+    TitleNodeBase* page = GetCurrentPage();
+    if (!tracked || page == nullptr) {
+        return;
     }
+    // A cancelled touch has no release to decide on: the pages go to the nearest page, so none
+    // is left half-turned until the next drag.
+    page->DragCancel();
+    if (idle && dragArmed && dragRecognized) {
+        const float offset = page->getPositionX();
+        if (std::abs(offset) >= WinSize().width * 0.5f) {
+            currentPage = offset > 0.0f ? currentPage->next : currentPage->prev;
+            Scroll(!dragRight);
+        } else if (offset != 0.0f) {
+            Scroll(dragRight);
+        }
+    }
+    dragArmed = false;
+    dragging = 0;
 }
 
 void TitleScrollLayer::ArrowSwipe(int direction) {

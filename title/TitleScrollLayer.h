@@ -51,7 +51,8 @@ public:
     void ToucheBegan(const engine::TouchSet& touches);
     void ToucheMoved(const engine::TouchSet& touches);
     void ToucheEnded(const engine::TouchSet& touches);
-    // Null set: just forget the tracked touch.
+    // Forgets the tracked touch (a null set: whichever it is) and settles what it dragged on the
+    // nearest page, the pages' own sub-pages included.
     void ToucheCancelled(const engine::TouchSet* touches);
 
     void tick(float dt);

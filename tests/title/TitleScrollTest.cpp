@@ -2,6 +2,7 @@
 // drag recognition, flicks, snap back and the page marks.
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/Sprite.h"
@@ -247,6 +248,67 @@ TEST_F(TitleScroll, TouchCancelForgetsTheTrackedTouchAndSnapsBack) {
     EXPECT_EQ(CurrentLeaf(), kStatus);
     director_.touchEnd(1, 60, 400);
 }
+
+// A drag whose touch is cancelled (the window lost focus, the host took the screen) has no release:
+// the pages settle on the nearest page, whether the scroller or the collection dragged them.
+struct CancelCase {
+    const char* name;
+    bool fromStatus;  // drag the collection's sub-pages instead of the two top-level pages
+    float x0, x1;
+    bool byApp;  // the application's touch cancel (no set) instead of the touch's own cancel
+    int settlesOn;
+};
+
+std::ostream& operator<<(std::ostream& os, const CancelCase& c) {
+    return os << c.name;
+}
+
+class TitleScrollCancel : public TitleTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(TitleScrollCancel, SettlesOnTheNearestPage) {
+    const CancelCase& c = GetParam();
+    StartTitle();
+    Settle();
+    if (c.fromStatus) {
+        Swipe(220, 120);
+        Settle();
+        ASSERT_EQ(CurrentLeaf(), kStatus);
+    }
+    director_.touchBegin(0, c.x0, 240);
+    for (float x = c.x0 - 1; x >= c.x1; x -= 1) {
+        director_.touchMove(0, x, 240);
+    }
+    engine::Node* dragged = c.fromStatus ? static_cast<engine::Node*>(Collection()->GetSubPage(0))
+                                         : static_cast<engine::Node*>(TitlePage());
+    ASSERT_LT(dragged->getPositionX(), -30.0f) << "the drag moved the pages";
+    if (c.byApp) {
+        layer_->TouchCancel();
+    } else {
+        director_.touchCancel(0, c.x1, 240);
+    }
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), c.settlesOn);
+    if (c.settlesOn == kTitlePage) {
+        EXPECT_EQ(TitlePage()->getPositionX(), 0.0f);
+    } else {
+        EXPECT_EQ(Collection()->getPositionX(), 0.0f);
+        EXPECT_EQ(Collection()->GetCurrentSubPage()->getPositionX(), 0.0f);
+    }
+    // The next swipe turns from there as usual.
+    Swipe(220, 120);
+    Settle();
+    EXPECT_EQ(CurrentLeaf(), c.settlesOn == kTitlePage ? kStatus : c.settlesOn + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancels, TitleScrollCancel,
+    ::testing::Values(CancelCase{"TitleBack", false, 260, 180, false, kTitlePage},
+                      CancelCase{"TitleOnward", false, 300, 100, false, kStatus},
+                      CancelCase{"TitleBackByApp", false, 260, 180, true, kTitlePage},
+                      CancelCase{"SubPageBack", true, 260, 180, false, kStatus},
+                      CancelCase{"SubPageOnward", true, 300, 100, false, kSupport},
+                      CancelCase{"SubPageOnwardByApp", true, 300, 100, true, kSupport}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TitleScroll, WaitsForTheBannerOnTheDoubledClock) {
     StartTitle();
