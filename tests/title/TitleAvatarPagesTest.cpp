@@ -211,7 +211,7 @@ TEST_F(TitleOnlinePages, HomeScreenWithoutConnectionGivesUpOnTheAccountAfterThre
     EXPECT_EQ(idle->GetState(), TitleNodeAvatarIdle::StateWaitAccount);
     director_.stepFor(3.0f);
     EXPECT_EQ(idle->GetState(), TitleNodeAvatarIdle::StateIdle);
-    EXPECT_EQ(idle->GetMessageLabel()->getString(), "Could not reach the server.");
+    EXPECT_EQ(idle->GetMessageLabel()->getString(), "Not connected yet.");
 }
 
 TEST_F(TitleOnlinePages, FriendRankingOrdersByScoreLaterTiesFirstAndDeletesTheTappedFriend) {
