@@ -70,7 +70,7 @@ bool HostBridge::ShowHideIconAdView(int, bool) {
 bool HostBridge::DestroyIconAdView(int) {
     return false;
 }
-bool HostBridge::ShowTextInput(const std::string&, int, int, int) {
+bool HostBridge::ShowTextInput(const std::string&, int, int, int, const std::string&, int) {
     return false;
 }
 bool HostBridge::HideTextInput() {

@@ -46,8 +46,8 @@ public:
     // Text input (ActivityBase): the host shows its own input with the current text, the limit
     // in characters and the edit box's input mode and flag, and later answers through the native
     // entry ActivityBase.NativeCallTextInputEnd (the text, or null for a cancel).
-    virtual bool ShowTextInput(const std::string& text, int maxLength, int inputMode,
-                               int inputFlag);
+    virtual bool ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag,
+                               const std::string& placeholder, int returnType);
     virtual bool HideTextInput();
 
     // Settings by key (see Native.h); the JNI host answers through LocalizedString.

@@ -18,7 +18,8 @@ void InstallHostTextInput() {
         [](engine::EditBox* box) {
             if (NativeShowTextInput(box->getText(), box->getMaxLength(),
                                     static_cast<int>(box->getInputMode()),
-                                    static_cast<int>(box->getInputFlag()))) {
+                                    static_cast<int>(box->getInputFlag()), box->getPlaceHolder(),
+                                    static_cast<int>(box->getReturnType()))) {
                 return;
             }
             // Cancelled once the box has finished opening, and only if it is still the one.

@@ -5,9 +5,10 @@
 
 // The edit boxes' keyboard as a host operation, for hosts that draw their own text input (the
 // Android activity): a box that starts editing asks the host to show its input with the box's
-// text, limit, input mode and flag; the host's answer ends the editing on the engine thread. A
-// host without text input gets the editing cancelled on the next frame, so no screen waits for an
-// answer that never comes. The desktop keeps the engine's SDL text input instead.
+// text, limit, input mode and flag, placeholder and return key; the host's answer ends the editing
+// on the engine thread. A host without text input gets the editing cancelled on the next frame, so
+// no screen waits for an answer that never comes. The desktop keeps the engine's SDL text input
+// instead.
 void InstallHostTextInput();
 void UninstallHostTextInput();
 

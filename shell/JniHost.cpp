@@ -282,7 +282,22 @@ bool JniHost::ShowQuitMessageBox() {
     return voidCall(kActivity, "ShowQuitMessageBox", "()V");
 }
 
-bool JniHost::ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag) {
+bool JniHost::ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag,
+                            const std::string& placeholder, int returnType) {
+    {
+        Call call(*this, kActivity, "ShowTextInput", "(Ljava/lang/String;IIILjava/lang/String;I)V");
+        if (call.ok()) {
+            JNIEnv* env = call.env();
+            Local<jstring> jtext(env, ToJavaString(env, text));
+            Local<jstring> jplaceholder(env, ToJavaString(env, placeholder));
+            env->CallStaticVoidMethod(call.cls(), call.method(), jtext.get(),
+                                      static_cast<jint>(maxLength), static_cast<jint>(inputMode),
+                                      static_cast<jint>(inputFlag), jplaceholder.get(),
+                                      static_cast<jint>(returnType));
+            return call.finished();
+        }
+    }
+    // A host built before the placeholder and return key were passed still gets its input.
     Call call(*this, kActivity, "ShowTextInput", "(Ljava/lang/String;III)V");
     if (!call.ok()) {
         return false;

@@ -192,9 +192,11 @@ void NativeDestroyIconAdView(int viewId) {
     }
 }
 
-bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag) {
+bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag,
+                         const std::string& placeholder, int returnType) {
     HostBridge* host = g_host.load();
-    return host != nullptr && host->ShowTextInput(text, maxLength, inputMode, inputFlag);
+    return host != nullptr &&
+           host->ShowTextInput(text, maxLength, inputMode, inputFlag, placeholder, returnType);
 }
 
 void NativeHideTextInput() {

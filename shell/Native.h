@@ -71,7 +71,10 @@ void NativeDestroyIconAdView(int viewId);
 
 // Asks the host to show its text input; false when the host has none (the caller then ends the
 // editing as cancelled, so no screen waits for an answer that never comes). [false]
-bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag);
+// The numbers are the edit box's (EditBox::InputMode, InputFlag, KeyboardReturnType); the
+// placeholder is the box's grey hint for an empty field.
+bool NativeShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag,
+                         const std::string& placeholder, int returnType);
 void NativeHideTextInput();
 
 // ---- Fixed answers (never reach the host) ----

@@ -15,6 +15,8 @@
 namespace {
 
 const engine::Color3B kPlaceholderGrey{166, 166, 166};
+// OK while it cannot be pressed (no nickname yet, or the nickname is being typed).
+const engine::Color3B kInactiveGrey{110, 110, 110};
 
 }  // namespace
 
@@ -81,6 +83,13 @@ void TitleNodeAvatarSetting::UpdateAvatar() {
     if (placeholderLabel != nullptr) {
         placeholderLabel->setVisible(empty && editBox == nullptr);
     }
+    if (okButton != nullptr) {
+        okButton->setColor(IsOkActive() ? engine::Color3B::White : kInactiveGrey);
+    }
+}
+
+bool TitleNodeAvatarSetting::IsOkActive() const {
+    return editBox == nullptr && settings != nullptr && !settings->avatarInfo.nickName.empty();
 }
 
 bool TitleNodeAvatarSetting::ToucheBegan(const engine::TouchSet& touches) {
@@ -93,8 +102,7 @@ bool TitleNodeAvatarSetting::ToucheBegan(const engine::TouchSet& touches) {
     }
     const engine::Vec2 g = title::LayerPoint(touches);
     const engine::Vec2 p = title::ScreenPoint(touches);
-    const bool hasNickname = settings != nullptr && !settings->avatarInfo.nickName.empty();
-    if (IsHitButton(okButton, g) && hasNickname) {
+    if (IsHitButton(okButton, g) && IsOkActive()) {
         okHighlight->setVisible(true);
         pressedIndex = PressedOk;
     }
@@ -168,7 +176,8 @@ bool TitleNodeAvatarSetting::ToucheEnded(const engine::TouchSet& touches) {
 
 void TitleNodeAvatarSetting::OpenEditor() {
     engine::Scale9Sprite* background = engine::Scale9Sprite::create("edit_box.png");
-    editBox = engine::EditBox::create(engine::Size(212, 32), background);
+    // As wide as the plate's white field, so that the box being typed into leaves OK uncovered.
+    editBox = engine::EditBox::create(engine::Size(180, 32), background);
     if (editBox == nullptr) {
         return;
     }
@@ -179,15 +188,21 @@ void TitleNodeAvatarSetting::OpenEditor() {
         placeholderLabel->setVisible(false);
     }
     editBox->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    editBox->setPosition(title::ToLayer(engine::Vec2(198, 100)));
+    editBox->setPosition(title::ToLayer(engine::Vec2(182, 100)));
     editBox->setFontColor(engine::Color3B::Black);
+    // Eight wide (Japanese) characters and the count fit the field without scrolling.
+    editBox->setFontSize(16.0f);
     editBox->setPlaceHolder(title::LocalizedText("initAvatarNickname"));
     editBox->setMaxLength(kMaxNicknameLength);
     editBox->setReturnType(engine::EditBox::KeyboardReturnType::Done);
+    // Any text, typed as the player likes: the host must not force capitals on a nickname.
+    editBox->setInputMode(engine::EditBox::InputMode::SingleLine);
+    editBox->setInputFlag(engine::EditBox::InputFlag::InitialCapsWord);
     editBox->setDelegate(this);
     addChild(editBox, 500);
     editBox->setText(settings != nullptr ? settings->avatarInfo.nickName : "");
     editBox->setVisible(false);
+    UpdateAvatar();  // OK goes grey while the box is open
     editBox->openKeyboard();
 }
 

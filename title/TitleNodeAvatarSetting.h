@@ -37,6 +37,8 @@ public:
 
     bool IsChanged() const { return changed; }
     engine::EditBox* GetEditBox() const { return editBox; }
+    // OK answers a tap: a nickname exists and no box is being typed into; drawn grey otherwise.
+    bool IsOkActive() const;
     TitleNodeAvatarBase* GetSubScreen() const { return subScreen; }
     engine::Sprite* GetOkButton() const { return okButton; }
     engine::Sprite* GetChangeButton() const { return changeButton; }

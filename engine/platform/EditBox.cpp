@@ -15,6 +15,8 @@ std::function<void(EditBox*)> openHook;
 std::function<void()> closeHook;
 
 constexpr float kPadding = 6.0f;
+const Color3B kCountColor{120, 120, 120};
+const Color3B kFullColor{220, 40, 40};
 
 bool allowedIn(EditBox::InputMode mode, char32_t cp) {
     auto digit = cp >= '0' && cp <= '9';
@@ -64,6 +66,15 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Scale9Sprite* backgrou
         return false;
     label_->setAnchorPoint(Vec2(0, 0.5f));
     addChild(label_, 1);
+    placeholderLabel_ =
+        Label::create("", "Arial", size.height * 0.6f, Size(0, 0), TextAlignment::Left);
+    countLabel_ = Label::create("", "Arial", size.height * 0.4f, Size(0, 0), TextAlignment::Right);
+    if (placeholderLabel_ == nullptr || countLabel_ == nullptr)
+        return false;
+    placeholderLabel_->setAnchorPoint(Vec2(0, 0.5f));
+    addChild(placeholderLabel_, 1);
+    countLabel_->setAnchorPoint(Vec2(1, 0.5f));
+    addChild(countLabel_, 1);
     setContentSize(size);
     refresh();
     return true;
@@ -75,6 +86,8 @@ void EditBox::setContentSize(const Size& size) {
         background_->setContentSize(size);
     if (label_ != nullptr) {
         label_->setPosition(kPadding, size.height / 2);
+        placeholderLabel_->setPosition(kPadding, size.height / 2);
+        countLabel_->setPosition(size.width - kPadding, size.height / 2);
         refresh();
     }
 }
@@ -91,12 +104,25 @@ void EditBox::setPlaceHolder(const std::string& text) {
 
 void EditBox::setFontName(const std::string& fontName) {
     label_->setFontName(fontName);
+    placeholderLabel_->setFontName(fontName);
+    countLabel_->setFontName(fontName);
     refresh();
 }
 
 void EditBox::setFontSize(float size) {
     label_->setFontSize(size);
+    placeholderLabel_->setFontSize(size);
     refresh();
+}
+
+std::string EditBox::getCountText() const {
+    if (maxLength_ <= 0 || !isEditing())
+        return "";
+    return std::to_string(utf8::length(text_)) + "/" + std::to_string(maxLength_);
+}
+
+bool EditBox::isFull() const {
+    return maxLength_ > 0 && utf8::length(text_) >= static_cast<size_t>(maxLength_);
 }
 
 void EditBox::setFontColor(const Color3B& color) {
@@ -233,19 +259,27 @@ void EditBox::endEditing(const std::optional<std::string>& text) {
 void EditBox::refresh() {
     if (label_ == nullptr)
         return;
-    const bool showPlaceholder = text_.empty() && !isEditing();
+    const bool showPlaceholder = text_.empty();
     std::string shown;
-    if (showPlaceholder) {
-        shown = placeholder_;
-    } else if (inputFlag_ == InputFlag::Password) {
+    if (inputFlag_ == InputFlag::Password) {
         shown.assign(utf8::length(text_), '*');
     } else {
         shown = text_;
     }
     const std::string caret = isEditing() ? "|" : "";
-    label_->setColor(showPlaceholder ? placeholderColor_ : fontColor_);
+    label_->setColor(fontColor_);
+    countLabel_->setString(getCountText());
+    countLabel_->setColor(isFull() ? kFullColor : kCountColor);
+    // The hint of an empty box, after the caret while editing.
+    label_->setString(caret);
+    placeholderLabel_->setString(showPlaceholder ? placeholder_ : "");
+    placeholderLabel_->setColor(placeholderColor_);
+    placeholderLabel_->setPositionX(kPadding +
+                                    (caret.empty() ? 0 : label_->getContentSize().width));
     // One line: when the text is wider than the field, the end being typed stays in view.
-    const float room = getContentSize().width - 2 * kPadding;
+    const float countRoom =
+        countLabel_->getString().empty() ? 0 : countLabel_->getContentSize().width + kPadding;
+    const float room = getContentSize().width - 2 * kPadding - countRoom;
     std::vector<char32_t> cps = utf8::decode(shown);
     size_t first = 0;
     label_->setString(shown + caret);
@@ -253,7 +287,7 @@ void EditBox::refresh() {
         ++first;
         label_->setString(utf8::encode(cps, first, cps.size()) + caret);
     }
-    displayed_ = utf8::encode(cps, first, cps.size());
+    displayed_ = showPlaceholder ? placeholder_ : utf8::encode(cps, first, cps.size());
 }
 
 void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld) {

@@ -26,7 +26,9 @@ public:
 // A one-line text field over a nine-slice background. The keyboard is opened by code
 // (openKeyboard); one box at a time receives the typing. On the desktop the run loop feeds it SDL
 // text input; tests type through insertText / deleteBackward / pressReturn. The maximum length
-// counts characters (code points), never bytes; backspace removes a whole character.
+// counts characters (code points), never bytes; backspace removes a whole character. While editing,
+// an empty box shows its placeholder after the caret, and a box with a limit shows how much of it
+// is used ("5/8"), in red once full, so typing that stops at the limit is seen to stop.
 class EditBox : public Node {
 public:
     // The numbers are the platform's (the game passes some as numbers: URL mode is 4, caps-word 2,
@@ -94,6 +96,10 @@ public:
 
     // What the text line shows now: the text (masked for passwords) or the placeholder.
     const std::string& getDisplayedText() const { return displayed_; }
+    // The count shown while editing a box with a limit ("5/8"); empty otherwise.
+    std::string getCountText() const;
+    // The text holds as many characters as the limit allows.
+    bool isFull() const;
 
     // A platform's own text input has ended: with a text, the box being edited takes it (filtered
     // and cut as typing would be) and its delegate hears the change; without one (cancelled) the
@@ -121,6 +127,8 @@ private:
 
     Scale9Sprite* background_ = nullptr;  // child
     Label* label_ = nullptr;              // child
+    Label* placeholderLabel_ = nullptr;   // child
+    Label* countLabel_ = nullptr;         // child
     std::string text_;
     std::string placeholder_;
     std::string displayed_;

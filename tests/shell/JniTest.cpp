@@ -259,7 +259,7 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
     NativeShowHideIconAdView(42, false);
     NativeDestroyIconAdView(42);
     NativeGetSetting(setting::kAppInfoHost);
-    EXPECT_TRUE(NativeShowTextInput("ラッコ", 8, 4, 2));
+    EXPECT_TRUE(NativeShowTextInput("ラッコ", 8, 6, 2, "ニックネーム", 1));
     NativeHideTextInput();
 
     EXPECT_EQ(javaLog(),
@@ -289,7 +289,8 @@ TEST_F(ShellJni, EveryOperationReachesItsJavaMethodWithItsArguments) {
               "ShowHideIconAdView 42 false\n"
               "DestroyIconAdView 42\n"
               "LocalizedString AppInfoHost -1\n"
-              "ShowTextInput \\u30E9\\u30C3\\u30B3 8 4 2\n"
+              "ShowTextInput \\u30E9\\u30C3\\u30B3 8 6 2 "
+              "\\u30CB\\u30C3\\u30AF\\u30CD\\u30FC\\u30E0 1\n"
               "HideTextInput\n");
     expectNoJniWarnings();
 }
@@ -352,7 +353,8 @@ TEST_F(ShellJni, MissingClassesMethodsAndJavaExceptionsTakeTheFallbacks) {
         noPending("OpenURL");
         NativeSelectViewAd(std::nullopt);
         noPending("SelectViewAd");
-        EXPECT_FALSE(NativeShowTextInput("x", 8, 0, 0));  // the caller then cancels the editing
+        // The caller then cancels the editing.
+        EXPECT_FALSE(NativeShowTextInput("x", 8, 0, 0, "", 0));
         noPending("ShowTextInput");
     }
     // Nothing reached the real host classes, and a working host still works afterwards.
@@ -361,6 +363,14 @@ TEST_F(ShellJni, MissingClassesMethodsAndJavaExceptionsTakeTheFallbacks) {
     ScopedHost scope(&host);
     NativeShowLeaderboard();
     EXPECT_EQ(javaLog(), "ShowLeaderboard\n");
+    expectNoJniWarnings();
+}
+
+TEST_F(ShellJni, AnOlderHostsTextInputIsStillAsked) {
+    JniHost host(vm_, "com/tallgrass/scalloptoss/older");
+    ScopedHost scope(&host);
+    EXPECT_TRUE(NativeShowTextInput("Kai", 8, 6, 2, "Nickname", 1));
+    EXPECT_EQ(javaLog(), "older ShowTextInput Kai 8 6 2\n");
     expectNoJniWarnings();
 }
 

@@ -148,9 +148,10 @@ bool RecordingHost::DestroyIconAdView(int viewId) {
 }
 
 bool RecordingHost::ShowTextInput(const std::string& text, int maxLength, int inputMode,
-                                  int inputFlag) {
-    return record("ShowTextInput", {text, std::to_string(maxLength), std::to_string(inputMode),
-                                    std::to_string(inputFlag)});
+                                  int inputFlag, const std::string& placeholder, int returnType) {
+    return record("ShowTextInput",
+                  {text, std::to_string(maxLength), std::to_string(inputMode),
+                   std::to_string(inputFlag), placeholder, std::to_string(returnType)});
 }
 
 bool RecordingHost::HideTextInput() {

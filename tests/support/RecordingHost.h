@@ -62,8 +62,8 @@ public:
                         int& viewId) override;
     bool ShowHideIconAdView(int viewId, bool show) override;
     bool DestroyIconAdView(int viewId) override;
-    bool ShowTextInput(const std::string& text, int maxLength, int inputMode,
-                       int inputFlag) override;
+    bool ShowTextInput(const std::string& text, int maxLength, int inputMode, int inputFlag,
+                       const std::string& placeholder, int returnType) override;
     bool HideTextInput() override;
     bool GetSetting(const std::string& key, std::string& value) override;
 

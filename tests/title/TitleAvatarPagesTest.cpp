@@ -9,10 +9,13 @@
 #include "engine/core/Ref.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
+#include "engine/platform/EditBox.h"
 #include "savedata/CSettings.h"
+#include "shell/HostTextInput.h"
 #include "tests/title/TitleFixture.h"
 #include "title/TitleNodeAvatar.h"
 #include "title/TitleNodeAvatarChangeAvatar.h"
+#include "title/TitleNodeAvatarFriendID.h"
 #include "title/TitleNodeAvatarIdle.h"
 #include "title/TitleNodeAvatarRanking.h"
 #include "title/TitleNodeAvatarSetting.h"
@@ -156,6 +159,30 @@ TEST_F(TitleOnlinePages, PickerOpensOnTheChosenSheetAndFollowsTheFinger) {
     EXPECT_EQ(closed.values, std::vector<int>{87});
 }
 
+// Through a host's own text input (the phone's keyboard), each box asks for its own kind of input:
+// a nickname is typed freely; a friend ID keeps its capitals.
+TEST_F(TitleOnlinePages, EditBoxesAskTheHostForTheirOwnInput) {
+    Record().avatarInfo.friendID = "ME";
+    StartTitle();
+    Settle();
+    InstallHostTextInput();
+    Closed closed;
+    auto* setting = TitleNodeAvatarSetting::create(&closed);
+    TitlePage()->addChild(setting);
+    Settle();
+    Press(setting, 180, kOriginY + 42);  // the nickname plate
+    ASSERT_NE(setting->GetEditBox(), nullptr);
+    auto* friendID = TitleNodeAvatarFriendID::create(&closed);
+    TitlePage()->addChild(friendID);
+    UninstallHostTextInput();
+    const auto calls = host_.callsOf("ShowTextInput");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"", "8", "6", "2", "Nickname", "1"}));
+    EXPECT_EQ(calls[1].args[2], "4");  // URL mode
+    EXPECT_EQ(calls[1].args[4], "Add Friend ID");
+    EXPECT_EQ(calls[1].args[5], "1");
+}
+
 TEST_F(TitleOnlinePages, SettingSendsOnlyWhatChanged) {
     StartTitle();
     Closed closed;
@@ -282,12 +309,25 @@ TEST_F(TitleOnlinePages, PromptClosedByItsOwnOkIsGoneAndTheTitleTakesTouchesAgai
     director_.stepFor(0.6f);
     auto* prompt = dynamic_cast<TitleNodeAvatarSetting*>(TitlePage()->GetSubScreen());
     ASSERT_NE(prompt, nullptr);
+    // No nickname yet: OK is drawn inactive and does nothing.
+    const engine::Color3B white = engine::Color3B::White;
+    EXPECT_FALSE(prompt->IsOkActive());
+    EXPECT_NE(prompt->GetOkButton()->getColor(), white);
+    Tap(296, kOriginY + 24);
+    EXPECT_EQ(TitlePage()->GetSubScreen(), prompt);
     Tap(180, kOriginY + 42);  // the nickname plate
-    ASSERT_NE(prompt->GetEditBox(), nullptr);
-    prompt->GetEditBox()->insertText("Kelp");
-    prompt->GetEditBox()->pressReturn();
+    engine::EditBox* box = prompt->GetEditBox();
+    ASSERT_NE(box, nullptr);
+    // The box being typed into leaves OK in view, and shows its hint and limit.
+    EXPECT_FALSE(box->getBoundingBox().intersectsRect(prompt->GetOkButton()->getBoundingBox()));
+    EXPECT_EQ(box->getDisplayedText(), "Nickname");
+    box->insertText("Kelp");
+    EXPECT_EQ(box->getCountText(), "4/8");
+    box->pressReturn();
     director_.step(kFrame);
     EXPECT_EQ(Record().avatarInfo.nickName, "Kelp");
+    EXPECT_TRUE(prompt->IsOkActive());
+    EXPECT_EQ(prompt->GetOkButton()->getColor(), white);
     Tap(296, kOriginY + 24);
     EXPECT_EQ(TitlePage()->GetSubScreen(), nullptr);
     EXPECT_TRUE(Scroller()->IsArrowsEnabled());

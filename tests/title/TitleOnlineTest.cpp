@@ -675,7 +675,14 @@ TEST_P(TitleOnlineScreens, EveryOnlineScreen) {
     Save("first_run_prompt");
     Tap(kNicknamePlate.x, kNicknamePlate.y);
     ASSERT_NE(prompt->GetEditBox(), nullptr);
-    engine::EditBox::editing()->insertText(ja ? "らっこ" : "Kelp");
+    Save("first_run_empty_box");
+    engine::EditBox::editing()->insertText(ja ? "らっこらっこらっこ" : "Kelpforest");
+    Save("first_run_full_box");
+    engine::EditBox* typing = engine::EditBox::editing();
+    while (!typing->getText().empty()) {
+        typing->deleteBackward();
+    }
+    typing->insertText(ja ? "らっこ" : "Kelp");
     Save("first_run_nickname");
     engine::EditBox::editing()->pressReturn();
     director_.step(kFrame);

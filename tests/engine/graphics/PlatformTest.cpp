@@ -266,6 +266,13 @@ TEST_F(EngineGraphicsEditBox, MaxLengthCountsCharactersNotBytes) {
               "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86"
               "abcde");
     EXPECT_EQ(delegate.calls.size(), 3u);  // begin and two changes; the full box changes nothing
+    EXPECT_TRUE(box->isFull());
+    EXPECT_EQ(box->getCountText(), "8/8") << "the stop at the limit is shown";
+    box->deleteBackward();
+    EXPECT_FALSE(box->isFull());
+    EXPECT_EQ(box->getCountText(), "7/8");
+    box->closeKeyboard();
+    EXPECT_EQ(box->getCountText(), "") << "only while typing";
 
     box->setText("0123456789");
     EXPECT_EQ(box->getText(), "01234567");
@@ -335,7 +342,11 @@ TEST_F(EngineGraphicsEditBox, ShowsPlaceholderPasswordAndFiltersNumbers) {
     box->setPlaceHolder("Nickname");
     EXPECT_EQ(box->getDisplayedText(), "Nickname");
     box->openKeyboard();
-    EXPECT_EQ(box->getDisplayedText(), "");
+    EXPECT_EQ(box->getDisplayedText(), "Nickname") << "the hint stays until something is typed";
+    box->insertText("K");
+    EXPECT_EQ(box->getDisplayedText(), "K");
+    box->deleteBackward();
+    EXPECT_EQ(box->getDisplayedText(), "Nickname");
     box->insertText("a\nb");  // one line
     EXPECT_EQ(box->getText(), "ab");
     box->setInputFlag(EditBox::InputFlag::Password);

@@ -31,6 +31,8 @@ protected:
         box->setInputMode(engine::EditBox::InputMode::Url);
         box->setInputFlag(engine::EditBox::InputFlag::InitialCapsWord);
         box->setText("Otter");
+        box->setPlaceHolder("Add Friend ID");
+        box->setReturnType(engine::EditBox::KeyboardReturnType::Done);
         layer_->addChild(box);
         return box;
     }
@@ -43,7 +45,8 @@ TEST_F(ShellHostTextInput, TheHostShowsItsInputAndItsAnswerEndsTheEditing) {
     ASSERT_NE(box, nullptr);
     box->openKeyboard();
     EXPECT_EQ(host_.callsOf("ShowTextInput"),
-              (std::vector<RecordingHost::Call>{{"ShowTextInput", {"Otter", "8", "4", "2"}}}));
+              (std::vector<RecordingHost::Call>{
+                  {"ShowTextInput", {"Otter", "8", "4", "2", "Add Friend ID", "1"}}}));
     // The answer comes on the host's thread and takes effect on the engine's.
     std::thread hostThread([] { HostTextInputEnded(std::string("Kelp")); });
     hostThread.join();

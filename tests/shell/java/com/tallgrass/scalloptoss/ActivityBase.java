@@ -91,11 +91,13 @@ public class ActivityBase {
 
     public static native void NativeCallExit();
 
-    // The host's text input: shown with the edit box's text, limit, mode and flag; the player's
-    // answer goes back through NativeCallTextInputEnd (null for a cancel).
-    public static void ShowTextInput(String text, int maxLength, int inputMode, int inputFlag) {
+    // The host's text input: shown with the edit box's text, limit, mode, flag, placeholder and
+    // return key; the player's answer goes back through NativeCallTextInputEnd (null for a
+    // cancel).
+    public static void ShowTextInput(String text, int maxLength, int inputMode, int inputFlag,
+            String placeholder, int returnType) {
         Log.add("ShowTextInput " + Log.esc(text) + " " + maxLength + " " + inputMode + " "
-                + inputFlag);
+                + inputFlag + " " + Log.esc(placeholder) + " " + returnType);
     }
 
     public static void HideTextInput() { Log.add("HideTextInput"); }
