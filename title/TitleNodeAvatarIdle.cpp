@@ -34,7 +34,7 @@ void TitleNodeAvatarIdle::Init() {
     const float cx = winSize.width / 2;
     AddPicture("avatar_004.png", engine::Vec2(cx, origin.y + 160), 0, true);
     AddPicture("avatar_010.png", At(147, 47), 0, true);
-    AddPicture("avatar_007.png", At(160, 104), 0, true);
+    messagePanel = AddPicture("avatar_007.png", At(160, 104), 0, true);
     for (int i = 0; i < 3; ++i) {
         const engine::Vec2 at(cx, origin.y + kButtonY[i]);
         buttons[i] = AddPicture("avatar_011.png", at, 0, true);

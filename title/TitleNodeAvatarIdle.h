@@ -45,6 +45,7 @@ public:
     State GetState() const { return state; }
     TitleNodeAvatarBase* GetSubScreen() const { return subScreen; }
     engine::Sprite* GetButton(int index) const { return buttons[index]; }
+    engine::Sprite* GetMessagePanel() const { return messagePanel; }
     engine::Label* GetMessageLabel() const { return messageLabel; }
     engine::Label* GetNicknameLabel() const { return nicknameLabel; }
 
@@ -57,6 +58,7 @@ private:
     SocketManager* socketManager = nullptr;
     TitleScrollLayer* scrollLayer;
     engine::Sprite* buttons[3] = {nullptr, nullptr, nullptr};
+    engine::Sprite* messagePanel = nullptr;  // "avatar_007.png", behind messageLabel
     engine::Sprite* buttonHighlight = nullptr;
     engine::Sprite* avatarSprite = nullptr;
     int pressedIndex = PressedNone;

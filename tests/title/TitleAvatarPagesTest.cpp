@@ -230,6 +230,17 @@ TEST_F(TitleOnlinePages, HomeScreenTogglesItsMessageAndDropsADraggedPress) {
     EXPECT_EQ(idle->GetSubScreen(), nullptr);
 }
 
+TEST_F(TitleOnlinePages, HomeScreenPanelAndButtonsDoNotOverlap) {
+    StartTitle();
+    director_.stepFor(1.0f);
+    TitleNodeAvatarIdle* idle = Idle();
+    ASSERT_NE(idle->GetMessagePanel(), nullptr);
+    const engine::Rect panel = idle->GetMessagePanel()->getBoundingBox();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(panel.intersectsRect(idle->GetButton(i)->getBoundingBox())) << "button " << i;
+    }
+}
+
 TEST_F(TitleOnlinePages, HomeScreenWithoutConnectionGivesUpOnTheAccountAfterThreeSeconds) {
     host_.online = false;
     StartTitle();

@@ -131,7 +131,8 @@ def avatar_pictures():
     pick.alpha_composite(button(52, 44, BLUE, "▶", 18), (264, 273))
     out["avatar_005.png"] = (pick, "avatar picker window: page buttons and OK drawn in")
     out["avatar_006.png"] = (highlight(96, 40), "highlight over the picker's OK")
-    out["avatar_007.png"] = (dark_plate(296, 80), "message frame of the avatar home (white text)")
+    # 46 high: between the avatar picture above and the first button below (its top at 128).
+    out["avatar_007.png"] = (dark_plate(296, 46), "message frame of the avatar home (white text)")
     out["avatar_008.png"] = (dark_plate(288, 80), "note plate of the setting screen (white text)")
     out["avatar_009.png"] = (button(44, 36, GREEN, "OK", 16, r=10),
                              "small OK button; also the tap hint after a round")

@@ -9,7 +9,7 @@ from PIL import Image, ImageDraw
 from . import art
 from .paint import (BLACK, BLUE, CREAM, FOAM, GOLD, GREEN, INK, LIGHT_BLUE, ORANGE, PAPER, RED,
                     WHITE, YELLOW, blank, darker, lighter, outline, paste, rounded, star, text,
-                    vgradient, desaturate, overlay)
+                    vgradient, desaturate, overlay, font)
 from .sheet_otter import heading
 
 FILE = "sea_otter2.png"
@@ -173,12 +173,17 @@ def caption(ja):
     img = blank(256, 112)
     d = ImageDraw.Draw(img)
     d.rounded_rectangle((4, 6, 251, 56), 14, fill=(60, 150, 80, 255), outline=INK, width=2)
+    # The line under the heading stays left of the otter at x 214 in both languages.
+    line_x = 106
     if ja:
         text(img, (128, 31), "応援アイテム", 24, fill=WHITE, stroke=2, stroke_fill=INK, ja=True)
-        text(img, (128, 72), "フレンドに貸すアイテムを選ぼう", 13, fill=(40, 60, 40, 255), ja=True)
+        line, bold = "アバターが貸すアイテムを選ぼう", True
     else:
         text(img, (128, 31), "SUPPORT ITEM", 24, fill=WHITE, stroke=2, stroke_fill=INK)
-        text(img, (128, 72), "Choose what your avatar lends", 13, fill=(40, 60, 40, 255), bold=False)
+        line, bold = "Choose what your avatar lends", False
+    width = font(13, bold=bold, ja=ja).getlength(line)
+    assert line_x + width / 2 <= 210, ("support caption line runs into the otter", line, width)
+    text(img, (line_x, 72), line, 13, fill=(40, 60, 40, 255), ja=ja, bold=bold)
     otter = art.otter_afloat().resize((40, 40), Image.NEAREST)
     img.alpha_composite(otter, (214, 66))
     return img
