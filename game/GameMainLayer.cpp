@@ -55,6 +55,15 @@ engine::Sprite* GameMainLayer::AddSprite(engine::SpriteBatchNode* batch, const R
     return s;
 }
 
+engine::Sprite* GameMainLayer::AddHudText(const Rect& frame, const Vec2& screenPoint, int zOrder) {
+    engine::Sprite* s = engine::Sprite::create(app->LocalizedPicture(kHudTextFile), frame);
+    if (s != nullptr) {
+        s->setPosition(ToLayer(screenPoint));
+        addChild(s, zOrder);
+    }
+    return s;
+}
+
 engine::Label* GameMainLayer::MakeLabel(const std::string& text, float fontSize, const Size& box,
                                         const Vec2& screenPoint) {
     engine::Label* label =
@@ -133,7 +142,7 @@ bool GameMainLayer::init() {
                                                        9, Rect(0, 392, 20, 20), 1.0f, false));
     }
     itemCursor = AddSprite(hud, Rect(224, 392, 48, 44), Vec2(28, 422), hud, 200);
-    itemNameBanner = AddSprite(hud, Rect(0, 616, 224, 16), Vec2(160, 48), hud, 200);
+    itemNameBanner = AddHudText(ItemNameFrame(ScallopTypeMachineGun), Vec2(160, 48), kHudZ);
     if (!itemCursor || !itemNameBanner) {
         return false;
     }

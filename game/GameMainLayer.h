@@ -109,6 +109,17 @@ public:
     // The first otter that carries the sniper marker, or null.
     SeaOtterInfo* GetSniperTarget() const;
 
+    // The play screen's words, one picture per language (AppBase::LocalizedPicture).
+    static constexpr const char* kHudTextFile = "hud_text.png";
+    // Name banner of item `type` (1-4) in kHudTextFile.
+    static constexpr engine::Rect ItemNameFrame(int type) {
+        return engine::Rect(0, 16.0f * static_cast<float>(type - 1), 224, 16);
+    }
+    static constexpr engine::Rect kSniperFireFrame{0, 64, 168, 70};
+    static constexpr engine::Rect kSniperCaptionFrame{0, 134, 160, 16};
+    // Just over the HUD's batch (z 511) and under the digits (512).
+    static constexpr int kHudZ = 511;
+
     // --- read-outs (tests, the round's end) -----------------------------------------------
     int GetState() const { return state; }
     int GetScore() const { return score; }
@@ -197,6 +208,10 @@ private:
                               const engine::Vec2& screenPoint, engine::Node* parent, int zOrder);
     engine::Label* MakeLabel(const std::string& text, float fontSize, const engine::Size& box,
                              const engine::Vec2& screenPoint);
+    // A frame of the HUD's words in the player's language (AppBase::LocalizedPicture of
+    // kHudTextFile), a child of the layer.
+    engine::Sprite* AddHudText(const engine::Rect& frame, const engine::Vec2& screenPoint,
+                               int zOrder);
     std::string LocalizedText(const std::string& key) const;
     // The counter of a support item type (0 is the scallop).
     int* CounterOfItem(int itemType);

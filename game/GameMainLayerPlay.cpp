@@ -184,7 +184,7 @@ void GameMainLayer::ChangeScallopType(int type, bool playSound) {
     scallopType = type;
     if (type >= ScallopTypeMachineGun && type <= ScallopTypeSniper) {
         itemCursor->setPositionX(kIconX[type - 1]);
-        itemNameBanner->setTextureRect(Rect(0, 600.0f + 16.0f * type, 224, 16));
+        itemNameBanner->setTextureRect(ItemNameFrame(type));
     }
     itemCursor->setVisible(type != ScallopTypeNormal);
     itemNameBanner->setVisible(type != ScallopTypeNormal);

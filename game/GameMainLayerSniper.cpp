@@ -55,8 +55,11 @@ void GameMainLayer::tickStateInitSniper(float dt) {
                                           Vec2(160, 240), scopeFrameBatch.get(), 1)) {
         overlaySprites.pushBack(frame);
     }
-    sniperFireButton =
-        AddSprite(hudBatch.get(), Rect(248, 232, 168, 70), Vec2(160, 352), hudBatch.get(), 0);
+    // The scope frame has no words; its caption is in the player's language.
+    if (engine::Sprite* caption = AddHudText(kSniperCaptionFrame, Vec2(160, 296), kHudZ - 1)) {
+        overlaySprites.pushBack(caption);
+    }
+    sniperFireButton = AddHudText(kSniperFireFrame, Vec2(160, 352), kHudZ);
     if (sniperFireButton) {
         sniperFireButton->setOpacity(sniperTarget ? 255 : 76);
         overlaySprites.pushBack(sniperFireButton.get());

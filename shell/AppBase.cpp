@@ -337,6 +337,15 @@ bool AppBase::IsLangJapanese() {
     return text == "0";
 }
 
+std::string AppBase::LocalizedPicture(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    if (!IsLangJapanese() || dot == std::string::npos) {
+        return file;
+    }
+    const std::string japanese = file.substr(0, dot) + "_ja" + file.substr(dot);
+    return engine::FileUtils::getInstance()->isFileExist(japanese) ? japanese : file;
+}
+
 bool AppBase::IsInternetConnection() {
     return NativeIsInternetConnection();
 }

@@ -110,6 +110,9 @@ public:
     int GetAppNo();
     // "langCode" is "0".
     bool IsLangJapanese();
+    // The picture with words in the player's language: in Japanese "name_ja.png" when it exists
+    // beside "name.png"; otherwise the plain name, whose words are English.
+    std::string LocalizedPicture(const std::string& file);
     // The OS type sent to the game server.
     int GetOSType() { return 1; }
     bool IsInternetConnection();

@@ -23,7 +23,10 @@ TitleNodeAvatarChangeAvatar* TitleNodeAvatarChangeAvatar::create(
 
 void TitleNodeAvatarChangeAvatar::Init() {
     TitleNodeAvatarBase::Init();
-    AddPicture("avatar_005.png", engine::Vec2(winSize.width / 2, origin.y + 160), 0, true);
+    // The window's "pick your avatar" is in the player's language.
+    AppBase* app = title::SharedApp();
+    AddPicture(app != nullptr ? app->LocalizedPicture("avatar_005.png") : "avatar_005.png",
+               engine::Vec2(winSize.width / 2, origin.y + 160), 0, true);
     okHighlight = AddPicture("avatar_006.png", At(216, 292), 1, true);
     if (okHighlight != nullptr) {
         okHighlight->setVisible(false);

@@ -106,6 +106,9 @@ TEST_F(AssetsPictures, EveryPictureTheGameLoadsIsCatalogued) {
                            "avatar_003.png",
                            "avatar_004.png",
                            "avatar_005.png",
+                           "avatar_005_ja.png",
+                           "hud_text.png",
+                           "hud_text_ja.png",
                            "avatar_006.png",
                            "avatar_007.png",
                            "avatar_008.png",
@@ -157,12 +160,9 @@ TEST_F(AssetsPictures, EveryFrameTheScreensCutIsCatalogued) {
         {"sea_otter.png", 0, 232, 48, 48},
         {"sea_otter.png", 144, 280, 48, 48},
         {"sea_otter.png", 224, 392, 48, 44},
-        {"sea_otter.png", 0, 616, 224, 16},
-        {"sea_otter.png", 0, 664, 224, 16},
         {"sea_otter.png", 192, 232, 56, 48},
         {"sea_otter.png", 0, 512, 168, 40},
         {"sea_otter.png", 0, 552, 168, 40},
-        {"sea_otter.png", 248, 232, 168, 70},
         {"sea_otter.png", 196, 76, 1, 1},
         {"sea_otter.png", 196, 60, 1, 1},
         {"sea_otter.png", 196, 77, 1, 1},
@@ -243,6 +243,15 @@ TEST_F(AssetsPictures, EveryFrameTheScreensCutIsCatalogued) {
         {"message_box_view_item.png", 4, 76, 96, 32},
         {"message_box_view_item.png", 500, 172, 96, 32},
         {"apps_frame.png", 32, 40, 1, 1},
+        // The play screen's words, the same frames in each language.
+        {"hud_text.png", 0, 0, 224, 16},
+        {"hud_text.png", 0, 48, 224, 16},
+        {"hud_text.png", 0, 64, 168, 70},
+        {"hud_text.png", 0, 134, 160, 16},
+        {"hud_text_ja.png", 0, 0, 224, 16},
+        {"hud_text_ja.png", 0, 48, 224, 16},
+        {"hud_text_ja.png", 0, 64, 168, 70},
+        {"hud_text_ja.png", 0, 134, 160, 16},
     };
     for (const Want& want : wants) {
         bool found = std::any_of(frames_->begin(), frames_->end(), [&](const FrameRow& f) {

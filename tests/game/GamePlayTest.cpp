@@ -272,7 +272,7 @@ TEST_F(GamePlay, ItemStaysSelectedUntilTheNextScallopIsPut) {
     director_.tap(2, 244, 448);  // bomb, the only one
     ASSERT_EQ(layer()->GetScallopType(), ScallopTypeBomb);
     EXPECT_TRUE(layer()->GetItemCursor()->isVisible());
-    EXPECT_EQ(layer()->GetItemNameBanner()->getTextureRect(), engine::Rect(0, 648, 224, 16));
+    EXPECT_EQ(layer()->GetItemNameBanner()->getTextureRect(), GameMainLayer::ItemNameFrame(3));
     ThrowAt(ToLayer(Vec2(40, 150)));
     EXPECT_EQ(layer()->GetItemCount(ScallopTypeBomb), 0);
     EXPECT_EQ(layer()->GetItemIcon(ScallopTypeBomb)->getTextureRect().origin.y, 280.0f);

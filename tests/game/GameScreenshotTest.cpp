@@ -91,27 +91,59 @@ TEST_F(GameScreenshot, LaserThrow) {
     Save("laser_throw");
 }
 
+// In each language: the words over the scope are the player's, and its centre can be found.
 TEST_F(GameScreenshot, SniperScope) {
-    MakeApp(44);
-    SkipToPlay();
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            return layer()->GetCurrentScallop() != nullptr && layer()->GetSniperTarget() != nullptr;
-        },
-        30.0f));
-    StepFor(1.0f);
-    director_.tap(2, 292, 448);
-    StepFor(0.5f);
-    ASSERT_EQ(layer()->GetState(), GameMainLayer::StateSniper);
-    Save("sniper_scope");
-    // The scope hides the sea: little of the field's blue shows outside the scope's window, and
-    // the fire button is lit (red).
-    int red = 0;
-    for (int y = 330; y < 375; ++y) {
-        for (int x = 100; x < 220; ++x) {
-            const Color4B c = renderer_->readPixel(x, y);
-            red += c.r > 180 && c.g < 110 && c.b < 110;
+    struct Case {
+        const char* langCode;
+        const char* shot;
+        const char* words;  // the picture the fire button and caption come from
+    };
+    const Case cases[] = {{"1", "sniper_scope", "hud_text.png"},
+                          {"0", "sniper_scope_ja", "hud_text_ja.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        MakeApp(44);
+        host_.strings["langCode"] = c.langCode;
+        layer_ = nullptr;
+        SkipToPlay();
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return layer()->GetCurrentScallop() != nullptr &&
+                       layer()->GetSniperTarget() != nullptr;
+            },
+            30.0f));
+        StepFor(1.0f);
+        director_.tap(2, 292, 448);
+        StepFor(0.5f);
+        ASSERT_EQ(layer()->GetState(), GameMainLayer::StateSniper);
+        const std::string& words = layer()->GetSniperFireButton()->getTexture()->getPath();
+        EXPECT_EQ(words.substr(words.rfind('/') + 1), c.words);
+        Save(c.shot);
+        // The scope hides the sea: little of the field's blue shows outside the scope's window,
+        // and the fire button is lit (red).
+        int red = 0;
+        for (int y = 330; y < 375; ++y) {
+            for (int x = 100; x < 220; ++x) {
+                const Color4B p = renderer_->readPixel(x, y);
+                red += p.r > 180 && p.g < 110 && p.b < 110;
+            }
+        }
+        EXPECT_GT(red, 120 * 45 / 3);
+        // The reticle reads on the dark sea (its upright above the otter is light), and the
+        // screen's centre line it must cross is marked (yellow) above and below the window.
+        const Vec2 centre =
+            engine::Director::getInstance()->convertToUI(layer()->GetScopeSprite(0)->getPosition());
+        int light = 0;
+        for (int y = static_cast<int>(centre.y) - 80; y < static_cast<int>(centre.y) - 20; ++y) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const Color4B p = renderer_->readPixel(static_cast<int>(centre.x) + dx, y);
+                light += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        }
+        EXPECT_GT(light, 30) << "reticle at " << centre.x << ", " << centre.y;
+        for (int y : {64, 276}) {
+            const Color4B p = renderer_->readPixel(160, y);
+            EXPECT_TRUE(p.r > 200 && p.g > 180 && p.b < 120) << "centre mark at y " << y;
         }
     }
-    EXPECT_GT(red, 120 * 45 / 3);
 }

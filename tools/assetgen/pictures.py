@@ -119,17 +119,18 @@ def avatar_pictures():
     out["avatar_003.png"] = (r, "ribbon on top of a message panel")
     win = window(312, 320)
     out["avatar_004.png"] = (win, "avatar window (home, setting, friend ranking)")
-    pick = window(320, 320)
-    d = ImageDraw.Draw(pick)
-    d.rounded_rectangle((120, 14, 311, 268), 10, fill=(40, 60, 110, 255))
-    text(pick, (62, 120), "Pick", 20, fill=WINDOW_BLUE)
-    text(pick, (62, 146), "your", 20, fill=WINDOW_BLUE)
-    text(pick, (62, 172), "avatar", 20, fill=WINDOW_BLUE)
-    text(pick, (62, 204), "選んでね", 14, fill=WINDOW_BLUE, ja=True)
-    pick.alpha_composite(button(52, 44, BLUE, "◀", 18), (112, 273))
-    pick.alpha_composite(button(96, 40, GREEN, "OK", 22), (168, 280))
-    pick.alpha_composite(button(52, 44, BLUE, "▶", 18), (264, 273))
-    out["avatar_005.png"] = (pick, "avatar picker window: page buttons and OK drawn in")
+    for name, words, size, ja in (("avatar_005.png", ("Pick", "your", "avatar"), 20, False),
+                                  ("avatar_005_ja.png", ("アバター", "を", "選んでね"), 17, True)):
+        pick = window(320, 320)
+        d = ImageDraw.Draw(pick)
+        d.rounded_rectangle((120, 14, 311, 268), 10, fill=(40, 60, 110, 255))
+        for k, word in enumerate(words):
+            text(pick, (62, 120 + 28 * k), word, size, fill=WINDOW_BLUE, ja=ja, max_width=104)
+        pick.alpha_composite(button(52, 44, BLUE, "◀", 18), (112, 273))
+        pick.alpha_composite(button(96, 40, GREEN, "OK", 22), (168, 280))
+        pick.alpha_composite(button(52, 44, BLUE, "▶", 18), (264, 273))
+        out[name] = (pick, "avatar picker window (%s): page buttons and OK drawn in" %
+                     ("Japanese" if ja else "English; the fallback"))
     out["avatar_006.png"] = (highlight(96, 40), "highlight over the picker's OK")
     # 46 high: between the avatar picture above and the first button below (its top at 128).
     out["avatar_007.png"] = (dark_plate(296, 46), "message frame of the avatar home (white text)")
@@ -432,6 +433,29 @@ def recommend_msg(kind):
     return img
 
 
+# Words over the play screen, one picture per language: hud_text.png is English (and what a game in
+# another language falls back to), hud_text_ja.png Japanese, with the same frames.
+HUD_TEXT_FRAMES = [("item_name_machinegun", (0, 0, 224, 16)), ("item_name_laser", (0, 16, 224, 16)),
+                   ("item_name_bomb", (0, 32, 224, 16)), ("item_name_sniper", (0, 48, 224, 16)),
+                   ("sniper_fire", (0, 64, 168, 70)), ("sniper_caption", (0, 134, 160, 16))]
+
+
+def hud_text(ja):
+    img = blank(224, 150)
+    names = (["マシンガン", "レーザー", "ボム", "スナイパー"] if ja else
+             ["MACHINE GUN", "LASER", "BOMB", "SNIPER"])
+    for i, name in enumerate(names):
+        b = rounded(224, 16, 6, (20, 30, 70, 220), INK, 1)
+        text(b, (112, 8), name, 12, fill=YELLOW, ja=ja)
+        img.alpha_composite(b, (0, 16 * i))
+    fire = button(168, 70, RED, "発射！" if ja else "FIRE!", 28 if ja else 30, r=20, ja=ja)
+    img.alpha_composite(fire, (0, 64))
+    cap = blank(160, 16)
+    text(cap, (80, 8), "スナイパーモード" if ja else "SNIPER MODE", 12, fill=YELLOW, ja=ja)
+    img.alpha_composite(cap, (0, 134))
+    return img
+
+
 def build(cat, out):
     def save(name, img, use, check="visible"):
         save_png(img, os.path.join(out, name))
@@ -451,6 +475,16 @@ def build(cat, out):
     for lang in ("en", "ja"):
         save("howto_%s.png" % lang, howto(lang == "ja"),
              "how-to picture (%s), named by screenHowto; close area top left" % lang, "opaque")
+    uses = ["name banner of the selected item 1", "name banner of the selected item 2",
+            "name banner of the selected item 3", "name banner of the selected item 4",
+            "sniper fire button (dimmed to 76 without a target, 127 after a shot)",
+            "caption under the sniper scope"]
+    for name, lang in (("hud_text.png", "English; the fallback"), ("hud_text_ja.png", "Japanese")):
+        img = hud_text(name.endswith("_ja.png"))
+        save_png(img, os.path.join(out, name))
+        cat.sheet(name, img.width, img.height, "words over the play screen (%s)" % lang)
+        for (frame, rect), use in zip(HUD_TEXT_FRAMES, uses):
+            cat.frame(name, frame, rect, use)
     save("screen_ranking_back.png", ranking_back(), "ranking page background behind black rows")
     save("screen_ranking_myline.png", myline(), "highlight bar of the player's ranking row")
     save("facebook_button.png", share_button(), "generic share button on the title (no logo)")

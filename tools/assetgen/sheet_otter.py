@@ -151,22 +151,13 @@ def build(cat):
     cursor = outline(cursor, INK, 2)
     put("item_cursor", (224, 392, 48, 44), cursor,
         "marker above the selected item's icon")
-    jp_items = ["マシンガン", "レーザー", "ボム", "スナイパー"]
-    en_items = ["MACHINE GUN", "LASER", "BOMB", "SNIPER"]
-    for i in range(4):
-        b = rounded(224, 16, 6, (20, 30, 70, 220), INK, 1)
-        text(b, (108, 8), en_items[i], 12, fill=YELLOW, anchor="rm")
-        text(b, (116, 8), jp_items[i], 11, fill=WHITE, anchor="lm", ja=True)
-        put("item_name_" + item_names[i], (0, 600 + 16 * (i + 1), 224, 16), b,
-            "name banner of the selected item %d (English and Japanese)" % (i + 1))
+    # The item name banners and the fire button carry words: they are in the per-language
+    # pictures hud_text.png and hud_text_ja.png (pictures.hud_text).
     counter = blank(56, 48)
     sh = art.scallop(0, 56).resize((56, 56), Image.NEAREST).crop((0, 2, 56, 50))
     counter.alpha_composite(sh)
     put("scallop_counter", (192, 232, 56, 48), counter,
         "scallops-left badge behind the two scallop digits")
-    fire = button(168, 70, RED, "FIRE!", 30, r=20)
-    put("sniper_fire", (248, 232, 168, 70), fire,
-        "sniper fire button (dimmed to 76 without a target, 127 after a shot)")
 
     ready = blank(168, 40)
     text(ready, (84, 20), "READY?", 34, fill=(255, 240, 90, 255), stroke=3, stroke_fill=INK)

@@ -85,14 +85,19 @@ def scope():
     out[(r >= 100) & (r < 102)] = (30, 34, 44, 255)
     img = Image.fromarray(out, "RGBA")
     d = ImageDraw.Draw(img)
-    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-        d.line([(c + dx * 14, c + dy * 14), (c + dx * 92, c + dy * 92)], fill=(10, 10, 10, 255),
-               width=2)
-        for k in (30, 50, 70):
-            ox, oy = c + dx * k, c + dy * k
-            d.line([(ox - dy * 5, oy - dx * 5), (ox + dy * 5, oy + dx * 5)], fill=(10, 10, 10, 255),
-                   width=1)
-    d.ellipse((c - 3, c - 3, c + 3, c + 3), outline=RED, width=1)
+    # Light lines with a dark rim: they read on the dark far sea and on foam alike.
+    for fill, width in (((10, 10, 10, 255), 4), ((235, 240, 250, 255), 2)):
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            d.line([(c + dx * 14, c + dy * 14), (c + dx * 92, c + dy * 92)], fill=fill,
+                   width=width)
+            for k in (30, 50, 70):
+                ox, oy = c + dx * k, c + dy * k
+                d.line([(ox - dy * 5, oy - dx * 5), (ox + dy * 5, oy + dx * 5)], fill=fill,
+                       width=width - 1)
+    d.ellipse((c - 9, c - 9, c + 9, c + 9), outline=(10, 10, 10, 255), width=4)
+    d.ellipse((c - 8, c - 8, c + 8, c + 8), outline=(255, 236, 60, 255), width=2)
+    d.ellipse((c - 3, c - 3, c + 3, c + 3), fill=(10, 10, 10, 255))
+    d.ellipse((c - 2, c - 2, c + 2, c + 2), fill=(255, 70, 50, 255))
     a = np.asarray(img).copy()
     a[0:4, :] = (0, 0, 0, 255)
     return Image.fromarray(a, "RGBA")
@@ -111,7 +116,12 @@ def scope_frame():
     d.rounded_rectangle((56, 0, 263, 284), 32, outline=INK, width=2)
     d.rounded_rectangle((24, 306, 295, 404), 20, fill=(30, 34, 48, 255), outline=(120, 134, 160, 255),
                         width=2)
-    text(img, (160, 296), "SNIPER MODE", 12, fill=YELLOW)
+    # The screen's centre line, which the swaying reticle must cross for a hit: a mark at the top
+    # of the window (below the score and the item's name) and one below it, fixed while the scope
+    # moves.
+    for tip, base in ((70, 58), (266, 284)):
+        d.polygon([(160, tip), (151, base), (169, base)], fill=YELLOW, outline=INK)
+    # Its caption ("SNIPER MODE") is drawn over it from the per-language hud_text pictures.
     for x in (30, 290):
         d.ellipse((x - 5, 440 - 5, x + 5, 440 + 5), fill=(90, 100, 120, 255), outline=INK)
     return img

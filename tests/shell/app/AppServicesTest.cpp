@@ -309,6 +309,29 @@ TEST_F(ShellAppServices, HostRulesForLanguageAdsAndLinks) {
     EXPECT_EQ(host_.callsOf("showAdBanner").size(), 1u);
 }
 
+// Pictures with words: the Japanese game takes "name_ja.png" where one exists; everything else the
+// plain (English) picture.
+TEST_F(ShellAppServices, PicturesWithWordsFollowTheLanguage) {
+    GameApp& app = Launch();
+    struct Case {
+        const char* langCode;
+        const char* file;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {"0", "hud_text.png", "hud_text_ja.png"},
+        {"0", "avatar_005.png", "avatar_005_ja.png"},
+        {"0", "sea_otter.png", "sea_otter.png"},  // no Japanese variant
+        {"0", "noextension", "noextension"},
+        {"1", "hud_text.png", "hud_text.png"},
+        {"", "avatar_005.png", "avatar_005.png"},  // no language given: English
+    };
+    for (const Case& c : cases) {
+        host_.strings["langCode"] = c.langCode;
+        EXPECT_EQ(app.LocalizedPicture(c.file), c.picked) << c.langCode << " " << c.file;
+    }
+}
+
 TEST_F(ShellAppServices, LaunchSeedsLogsAndLoadsTheRecordWithTheHostTable) {
     savedata::ScrambleTable table{};
     for (size_t i = 0; i < table.size(); ++i) {
