@@ -319,11 +319,9 @@ TEST_F(ShellAppServices, PicturesWithWordsFollowTheLanguage) {
         const char* picked;
     };
     const Case cases[] = {
-        {"0", "hud_text.png", "hud_text_ja.png"},
-        {"0", "avatar_005.png", "avatar_005_ja.png"},
+        {"0", "hud_text.png", "hud_text_ja.png"}, {"0", "avatar_005.png", "avatar_005_ja.png"},
         {"0", "sea_otter.png", "sea_otter.png"},  // no Japanese variant
-        {"0", "noextension", "noextension"},
-        {"1", "hud_text.png", "hud_text.png"},
+        {"0", "noextension", "noextension"},      {"1", "hud_text.png", "hud_text.png"},
         {"", "avatar_005.png", "avatar_005.png"},  // no language given: English
     };
     for (const Case& c : cases) {
