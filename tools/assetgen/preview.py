@@ -5,7 +5,7 @@ import os
 
 from PIL import Image
 
-from . import sheet_avatar
+from . import sheet_avatar, strings
 from .paint import font, text
 
 
@@ -90,7 +90,7 @@ def play(assets):
         s.put("sea_otter.png", (48 * i, 232 if i != 2 else 280, 48, 48), x, 448)
         s.digits("sea_otter.png", (0, 392, 20, 20), x + 12, 460, [3, 1, 0, 2][i], 1, 26)
     s.put("sea_otter.png", (224, 392, 48, 44), 28, 422)
-    s.put("sea_otter.png", (0, 616, 224, 16), 160, 48)
+    s.put("hud_text.png", (0, 0, 224, 16), 160, 48)
     s.put("sea_otter.png", (192, 232, 56, 48), 160, 453)
     s.digits("sea_otter.png", (0, 360, 28, 32), 147, 453, 12, 2, 25)
     for dgt, x in ((9, 126), (4, 138)):
@@ -105,7 +105,8 @@ def sniper(assets):
     s.put("sea_otter2.png", (368, 368, 320, 320), 160 + 40, 144 + 10)
     s.put("sea_otter.png", (800, 80, 128, 128), 160 + 40, 192 + 10)
     s.put("sea_otter2.png", (704, 48, 320, 480), 160, 240)
-    s.put("sea_otter.png", (248, 232, 168, 70), 160, 352)
+    s.put("hud_text.png", (0, 134, 160, 16), 160, 296)
+    s.put("hud_text.png", (0, 64, 168, 70), 160, 352)
     s.digits("sea_otter.png", (0, 328, 28, 32), 108, 20, 1234, 5, 26)
     for i, x in enumerate((28, 76, 244, 292)):
         s.put("sea_otter.png", (48 * i, 232, 48, 48), x, 448)
@@ -182,7 +183,8 @@ def support(assets):
     s.put("sea_otter.png", (4, 492, 16, 16), 16, 152)
     s.put("avatar_000.png", (1, 1, 16, 16), 36, 152)
     s.put("avatar_000.png", sheet_avatar.avatar_rect(3), 36, 152)
-    s.label("Mia & friends cheer: +3 scallops!", 48, 152, 13, anchor="lm")
+    s.label(strings.fill(strings.value("GameTextSupport0", "en"), ("Mia", 3)), 48, 152, 13,
+            anchor="lm")
     for j in range(2):
         s.put("sea_otter.png", (16 * (j + 1) + 4, 492, 16, 16), 16, 208 + 24 * j)
         s.put("avatar_000.png", sheet_avatar.avatar_rect(40 + j), 36, 208 + 24 * j)
@@ -360,8 +362,7 @@ def support_page(assets):
     s.put("sea_otter2.png", (432, 16, 256, 336), 160, 232)
     s.put("sea_otter2.png", (104, 464, 256, 112), 160, 120)
     s.put("sea_otter2.png", (8, 664 + 72 * 3, 64, 64), 120, 288)
-    for i, t in enumerate(["Pick the item your avatar lends.", "Friends get it when you cheer them.",
-                           "Your choice is sent after 2 seconds."]):
+    for i, t in enumerate(strings.value("SupportScreenText%d" % k, "en") for k in range(3)):
         s.label(t, 44, 338 + 20 * i, 12, (0, 0, 0, 255), "lm")
     return s.img
 
