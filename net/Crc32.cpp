@@ -5,6 +5,11 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ST_CRC32_CLMUL 1
+#elif defined(__aarch64__) && defined(__linux__)
+#include <arm_acle.h>
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#define ST_CRC32_ARMV8 1
 #endif
 
 namespace {
@@ -149,26 +154,64 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t UpdateClmul(uint32_t c, const 
     return uint32_t(_mm_extract_epi32(x1, 1));
 }
 
-bool CpuHasClmul() {
+bool CpuHasCrcInstructions() {
     static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
+#elif defined(ST_CRC32_ARMV8)
+
+// ARMv8's CRC32 instructions compute exactly zlib's CRC (the reflected IEEE polynomial) eight
+// bytes at a time. They are optional before ARMv8.1, so the CPU is asked (HWCAP_CRC32).
+__attribute__((target("+crc"))) uint32_t UpdateArmCrc(uint32_t c, const unsigned char* data,
+                                                       size_t length) {
+    while (length != 0 && (reinterpret_cast<uintptr_t>(data) & 7) != 0) {
+        c = __crc32b(c, *data++);
+        --length;
+    }
+    while (length >= 32) {
+        uint64_t w[4];
+        __builtin_memcpy(w, data, sizeof w);
+        c = __crc32d(c, w[0]);
+        c = __crc32d(c, w[1]);
+        c = __crc32d(c, w[2]);
+        c = __crc32d(c, w[3]);
+        data += 32;
+        length -= 32;
+    }
+    while (length >= 8) {
+        uint64_t w;
+        __builtin_memcpy(&w, data, sizeof w);
+        c = __crc32d(c, w);
+        data += 8;
+        length -= 8;
+    }
+    while (length-- != 0) {
+        c = __crc32b(c, *data++);
+    }
+    return c;
+}
+
+bool CpuHasCrcInstructions() {
+    static const bool has = (getauxval(AT_HWCAP) & HWCAP_CRC32) != 0;
     return has;
 }
 
 #else
 
-bool CpuHasClmul() {
+bool CpuHasCrcInstructions() {
     return false;
 }
 
 #endif
 
-std::atomic<bool> g_clmulAllowed{true};
+std::atomic<bool> g_instructionsAllowed{true};
 
 }  // namespace
 
-bool Crc32::SetCarrylessMultiply(bool allowed) {
-    g_clmulAllowed.store(allowed, std::memory_order_relaxed);
-    return allowed && CpuHasClmul();
+bool Crc32::SetCpuInstructions(bool allowed) {
+    g_instructionsAllowed.store(allowed, std::memory_order_relaxed);
+    return allowed && CpuHasCrcInstructions();
 }
 
 Crc32::Crc32() {
@@ -196,8 +239,13 @@ uint32_t Crc32::Update(uint32_t crc, const unsigned char* data, size_t length) c
         }
         return c ^ 0xFFFFFFFFu;
     }
-#ifdef ST_CRC32_CLMUL
-    if (length >= 64 && g_clmulAllowed.load(std::memory_order_relaxed) && CpuHasClmul()) {
+#if defined(ST_CRC32_ARMV8)
+    if (g_instructionsAllowed.load(std::memory_order_relaxed) && CpuHasCrcInstructions()) {
+        return UpdateArmCrc(c, data, length) ^ 0xFFFFFFFFu;
+    }
+#elif defined(ST_CRC32_CLMUL)
+    if (length >= 64 && g_instructionsAllowed.load(std::memory_order_relaxed) &&
+        CpuHasCrcInstructions()) {
         const size_t folded = length & ~size_t(15);
         c = UpdateClmul(c, data, folded);
         data += folded;

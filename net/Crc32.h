@@ -4,15 +4,17 @@
 #include <cstdint>
 
 // CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320, initial value and final XOR all ones).
-// Inputs of 64 bytes and more fold with the CPU's carry-less multiply where it has one (x86 with
-// PCLMULQDQ, detected at run time); everything else goes through tables sliced by 16.
+// The CPU's own instructions are used where it has them (detected at run time): on x86 inputs of
+// 64 bytes and more fold with the carry-less multiply (PCLMULQDQ); on arm64 every input of 16
+// bytes and more goes through the ARMv8 CRC32 instructions. Everything else goes through tables
+// sliced by 16.
 class Crc32 {
 public:
     Crc32();
 
-    // Allows or forbids the carry-less multiply for the whole process (allowed by default), so
-    // that the portable path can be checked on any machine. Answers whether it is now in use.
-    static bool SetCarrylessMultiply(bool allowed);
+    // Allows or forbids the CPU's instructions for the whole process (allowed by default), so
+    // that the portable path can be checked on any machine. Answers whether they are now in use.
+    static bool SetCpuInstructions(bool allowed);
 
     // Continues a running CRC: pass the previous result (0 to start). An empty input returns crc.
     uint32_t Update(uint32_t crc, const unsigned char* data, size_t length) const;

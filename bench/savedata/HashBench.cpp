@@ -72,11 +72,11 @@ BENCHMARK(BM_CRC32_Own)->Apply(Sizes);
 void BM_CRC32_OwnPortable(benchmark::State& state) {
     const auto message = Message(size_t(state.range(0)));
     const Crc32 crc;
-    Crc32::SetCarrylessMultiply(false);
+    Crc32::SetCpuInstructions(false);
     for (auto _ : state) {
         benchmark::DoNotOptimize(crc.GetCRC(message.data(), message.size()));
     }
-    Crc32::SetCarrylessMultiply(true);
+    Crc32::SetCpuInstructions(true);
     Finish(state);
 }
 BENCHMARK(BM_CRC32_OwnPortable)->Apply(Sizes);

@@ -5,6 +5,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 // SDL 2's integer arithmetic for one ARGB8888 pixel of its generic software blit (and of its
@@ -105,6 +107,49 @@ inline __m128i modulation4(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return _mm_set_epi16(static_cast<short>(a), static_cast<short>(r), static_cast<short>(g),
                          static_cast<short>(b), static_cast<short>(a), static_cast<short>(r),
                          static_cast<short>(g), static_cast<short>(b));
+}
+#elif defined(__ARM_NEON)
+// x / 255 truncated, exact for every 16-bit lane x <= 65025 (a product of two bytes): the high
+// half of x * 0x8081, shifted by 7, as on SSE2.
+inline uint16x8_t div255x8(uint16x8_t x) {
+    const uint16x8_t k = vdupq_n_u16(0x8081);
+    const uint32x4_t lo = vmull_u16(vget_low_u16(x), vget_low_u16(k));
+    const uint32x4_t hi = vmull_u16(vget_high_u16(x), vget_high_u16(k));
+    return vshrq_n_u16(vcombine_u16(vshrn_n_u32(lo, 16), vshrn_n_u32(hi, 16)), 7);
+}
+
+// The NEON twin of the SSE2 blendTexels4: the same lanes, the same formulas, the same pixels.
+// `modulate` holds the factors as 16-bit lanes b g r a b g r a.
+template <bool Additive, bool Modulate>
+inline uint32x4_t blendTexels4(uint32x4_t src, uint32x4_t dst, uint16x8_t modulate) {
+    // 16-bit lanes 3 and 7: the alpha of each of the two pixels in a half.
+    const uint16x8_t alphaLanes = vreinterpretq_u16_u64(vdupq_n_u64(0xffff000000000000ull));
+    auto half = [&](uint16x8_t s, uint16x8_t d) {
+        if (Modulate)
+            s = div255x8(vmulq_u16(s, modulate));
+        // Each pixel's alpha in all four of its lanes.
+        const uint16x4_t a0 = vdup_lane_u16(vget_low_u16(s), 3);
+        const uint16x4_t a1 = vdup_lane_u16(vget_high_u16(s), 3);
+        const uint16x8_t a = vcombine_u16(a0, a1);
+        if (Additive)
+            return div255x8(vmulq_u16(s, vbicq_u16(a, alphaLanes)));
+        const uint16x8_t sourceFactor = vorrq_u16(a, vandq_u16(alphaLanes, vdupq_n_u16(255)));
+        const uint16x8_t keep = vsubq_u16(vdupq_n_u16(255), a);
+        return vaddq_u16(div255x8(vmulq_u16(s, sourceFactor)), div255x8(vmulq_u16(d, keep)));
+    };
+    const uint8x16_t s8 = vreinterpretq_u8_u32(src);
+    const uint8x16_t d8 = vreinterpretq_u8_u32(dst);
+    const uint16x8_t lo = half(vmovl_u8(vget_low_u8(s8)), vmovl_u8(vget_low_u8(d8)));
+    const uint16x8_t hi = half(vmovl_u8(vget_high_u8(s8)), vmovl_u8(vget_high_u8(d8)));
+    const uint8x16_t blended = vcombine_u8(vqmovn_u16(lo), vqmovn_u16(hi));
+    return vreinterpretq_u32_u8(Additive ? vqaddq_u8(d8, blended) : blended);
+}
+
+// Modulation factors as blendTexels4 takes them.
+inline uint16x8_t modulation4(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const uint16_t lanes[8] = {uint16_t(b), uint16_t(g), uint16_t(r), uint16_t(a),
+                               uint16_t(b), uint16_t(g), uint16_t(r), uint16_t(a)};
+    return vld1q_u16(lanes);
 }
 #endif
 

@@ -6,6 +6,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 #include "engine/graphics/SoftwareBlend.h"
@@ -69,6 +71,40 @@ void blendRow(uint32_t* out, const uint32_t* in, int n) {
         blended = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, blended));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blended);
     }
+#elif defined(__ARM_NEON)
+    const uint32x4_t alphaBits = vdupq_n_u32(0xff000000u);
+    // Byte 3 of each pixel (its alpha) everywhere in the pixel; 255 as the alpha's own factor.
+    static const uint8_t kAlphaIndex[16] = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    const uint8x16_t alphaIndex = vld1q_u8(kAlphaIndex);
+    const uint8x16_t alphaBytes = vreinterpretq_u8_u32(alphaBits);
+    for (; i + 4 <= n; i += 4) {
+        const uint32x4_t src = vld1q_u32(in + i);
+        const uint32x4_t alpha = vandq_u32(src, alphaBits);
+        const uint32x4_t clear = vceqq_u32(alpha, vdupq_n_u32(0));
+        const uint32x4_t solid = vceqq_u32(alpha, alphaBits);
+        if (vminvq_u32(clear) != 0)
+            continue;  // the usual sprite margin: nothing to do
+        if (vminvq_u32(solid) != 0) {
+            vst1q_u32(out + i, src);
+            continue;
+        }
+        const uint32x4_t dst = vld1q_u32(out + i);
+        const uint8x16_t s8 = vreinterpretq_u8_u32(src);
+        const uint8x16_t d8 = vreinterpretq_u8_u32(dst);
+        const uint8x16_t a = vqtbl1q_u8(s8, alphaIndex);
+        const uint8x16_t sourceFactor = vorrq_u8(a, alphaBytes);
+        const uint8x16_t keep = vmvnq_u8(a);
+        const uint16x8_t lo =
+            vaddq_u16(vshrq_n_u16(vmull_u8(vget_low_u8(s8), vget_low_u8(sourceFactor)), 8),
+                      vshrq_n_u16(vmull_u8(vget_low_u8(d8), vget_low_u8(keep)), 8));
+        const uint16x8_t hi =
+            vaddq_u16(vshrq_n_u16(vmull_u8(vget_high_u8(s8), vget_high_u8(sourceFactor)), 8),
+                      vshrq_n_u16(vmull_u8(vget_high_u8(d8), vget_high_u8(keep)), 8));
+        uint32x4_t blended = vreinterpretq_u32_u8(vcombine_u8(vmovn_u16(lo), vmovn_u16(hi)));
+        blended = vbslq_u32(solid, src, blended);
+        blended = vbslq_u32(clear, dst, blended);
+        vst1q_u32(out + i, blended);
+    }
 #endif
     for (; i < n; ++i)
         out[i] = blendPixelAlpha(in[i], out[i]);
@@ -100,6 +136,15 @@ void genericRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
         auto* to = reinterpret_cast<__m128i*>(out + i);
         _mm_storeu_si128(to, software_blend::blendTexels4<Additive, Modulate>(
                                  src, _mm_loadu_si128(to), modulate));
+    }
+#elif defined(__ARM_NEON)
+    const uint16x8_t modulate = software_blend::modulation4(m.r, m.g, m.b, m.a);
+    for (; i + 4 <= n; i += 4) {
+        const uint32x4_t src = vld1q_u32(in + i);
+        if (vmaxvq_u32(vshrq_n_u32(src, 24)) == 0)
+            continue;  // clear: adds nothing in either blend
+        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(
+                               src, vld1q_u32(out + i), modulate));
     }
 #endif
     for (; i < n; ++i)

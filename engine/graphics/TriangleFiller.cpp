@@ -482,6 +482,21 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
         _mm_storeu_si128(at, software_blend::blendTexels4<Additive, Modulate>(
                                  src, _mm_loadu_si128(at), modulate));
     }
+#elif defined(__ARM_NEON)
+    // Texels stepped one by one, blended four at a time (the blend is most of the cost).
+    const uint16x8_t modulate = software_blend::modulation4(mr, mg, mb, ma);
+    for (; i + 4 <= count; i += 4) {
+        const uint32_t t[4] = {next(), next(), next(), next()};
+        if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0)
+            continue;  // a sprite's clear margin
+        const uint32x4_t src = vld1q_u32(t);
+        if (!Additive && !Modulate && ((t[0] & t[1] & t[2] & t[3]) >> 24) == 0xff) {
+            vst1q_u32(out + i, src);  // its solid middle
+            continue;
+        }
+        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(
+                               src, vld1q_u32(out + i), modulate));
+    }
 #endif
     for (; i < count; ++i)
         blendTexel<Additive, Modulate>(next(), out[i], mr, mg, mb, ma);

@@ -51,7 +51,7 @@ TEST(NetCrc32, EveryLengthAndAlignmentOnBothPaths) {
     }
     const Crc32 crc;
     for (bool clmul : {true, false}) {
-        const bool used = Crc32::SetCarrylessMultiply(clmul);
+        const bool used = Crc32::SetCpuInstructions(clmul);
         for (size_t offset = 0; offset < 16; offset += 3) {
             for (size_t length = 0; length <= 300; ++length) {
                 const unsigned char* in = data.data() + offset;
@@ -62,7 +62,7 @@ TEST(NetCrc32, EveryLengthAndAlignmentOnBothPaths) {
             }
         }
     }
-    Crc32::SetCarrylessMultiply(true);
+    Crc32::SetCpuInstructions(true);
 }
 
 TEST(NetScrambler, XorsWithTheKeyByteAndIsItsOwnInverse) {

@@ -31,9 +31,15 @@ public:
             if (stepVariable != nullptr) {
                 setenv(stepVariable, std::to_string(step).c_str(), 1);
             }
+#ifdef ST_CHILD_EMULATOR
+            // A cross-built child runs under the same emulator as this test.
+            const char* args[] = {ST_CHILD_EMULATOR, ST_SAVE_LOOP_CHILD, data.c_str(),
+                                  backup.c_str(), flaky ? "flaky" : nullptr, nullptr};
+#else
             const char* args[] = {ST_SAVE_LOOP_CHILD, data.c_str(), backup.c_str(),
                                   flaky ? "flaky" : nullptr, nullptr};
-            execv(ST_SAVE_LOOP_CHILD, const_cast<char* const*>(args));
+#endif
+            execv(args[0], const_cast<char* const*>(args));
             _exit(127);
         }
         close(pipeFds[1]);
