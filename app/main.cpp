@@ -25,10 +25,10 @@
 #include "engine/services/MixerAudioBackend.h"
 #include "game/DeveloperStart.h"
 #include "savedata/CSettings.h"
+#include "shell/AppBase.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
-#include "shell/SceneHandOver.h"
 #ifdef ST_WITH_SERVER
 #include "server/AccountStore.h"
 #include "server/GameServer.h"
@@ -40,7 +40,9 @@ namespace {
 // dialog only when the game's pictures are missing. A question that cannot be asked is not a yes:
 // the window's close button still ends the game.
 bool AskQuit() {
-    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); }, IsRoundInProgress())) {
+    AppBase* app = AppBase::GetInstance();
+    const bool inRound = app != nullptr && app->IsRoundInProgress();
+    if (QuitQuestion::Open([] { engine::Director::getInstance()->end(); }, inRound)) {
         return false;  // the question quits by itself when answered yes
     }
     const SDL_MessageBoxButtonData buttons[] = {
@@ -344,7 +346,7 @@ int main(int argc, char** argv) {
         if (autopilot) {
             pilot = StartAutopilot(shotsDir);
         }
-        code = app.run(options);
+        code = engine::DesktopRunner(app, options).run();
         if (pilot) {
             code = ReportAutopilot(*pilot, app);
 #ifdef ST_WITH_SERVER

@@ -13,8 +13,6 @@
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
 #include "shell/FormatText.h"
-#include "shell/GameApp.h"
-#include "title/TitleLayer.h"
 
 using engine::Rect;
 using engine::Size;
@@ -104,7 +102,7 @@ void GameMainLayer::tickStateInitFinish(float dt) {
     settings->scallopCount += hitCount;
     settings->Save();
 
-    if (GameApp* gameApp = game::SharedGameApp()) {
+    if (AppBase* gameApp = game::SharedApp()) {
         gameApp->SendScore(settings->highScore);
     }
 
@@ -452,7 +450,8 @@ void GameMainLayer::tickStateInitFadeToTitle(float dt) {
 }
 
 void GameMainLayer::ReplaceWithTitle() {
-    if (engine::Scene* title = TitleLayer::scene()) {
+    AppBase* shared = game::SharedApp();
+    if (engine::Scene* title = shared != nullptr ? shared->CreateTitleScene() : nullptr) {
         engine::Director::getInstance()->replaceScene(title, kFadeToTitle);
     }
 }

@@ -11,7 +11,6 @@
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
 #include "shell/FormatText.h"
-#include "shell/GameApp.h"
 
 using engine::Rect;
 using engine::Size;
@@ -30,7 +29,7 @@ constexpr float kMarkerX[5] = {160, 28, 76, 244, 292};
 using game::ToLayer;
 
 SocketManager* SharedSocketManager() {
-    GameApp* gameApp = game::SharedGameApp();
+    AppBase* gameApp = game::SharedApp();
     return gameApp != nullptr ? gameApp->GetSocketManager() : nullptr;
 }
 

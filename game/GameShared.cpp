@@ -2,16 +2,11 @@
 
 #include "engine/core/Director.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 
 namespace game {
 
 AppBase* SharedApp() {
     return AppBase::GetInstance();
-}
-
-GameApp* SharedGameApp() {
-    return GameApp::GetInstance();
 }
 
 engine::Vec2 ToLayer(const engine::Vec2& screenPoint) {

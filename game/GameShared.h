@@ -3,14 +3,11 @@
 #include "engine/core/Types.h"
 
 class AppBase;
-class GameApp;
 
 namespace game {
 
 // The application object through the engine's shared-application accessor; null when none runs.
 AppBase* SharedApp();
-// The same object as the game's application (for the socket manager); null when none runs.
-GameApp* SharedGameApp();
 // A point on the screen (origin top left) in the layers' coordinates (origin bottom left).
 engine::Vec2 ToLayer(const engine::Vec2& screenPoint);
 

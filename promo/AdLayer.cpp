@@ -6,7 +6,6 @@
 #include "net/SocketManager.h"
 #include "promo/PromoShared.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 
 namespace {
 
@@ -169,7 +168,7 @@ void AdLayer::ToucheEnded(const engine::Vec2& screenPoint) {
     if (!app->IsHit(banners[0], promo::ToLayer(screenPoint))) {
         return;
     }
-    if (GameApp* game = GameApp::GetInstance()) {
+    if (AppBase* game = AppBase::GetInstance()) {
         if (SocketManager* sockets = game->GetSocketManager()) {
             sockets->SendAppIconClick(kScreenTypeBanner, 0);
         }

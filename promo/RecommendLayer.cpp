@@ -8,7 +8,6 @@
 #include "promo/CAppInfoDownloadManager.h"
 #include "promo/PromoShared.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 
 namespace {
 
@@ -151,7 +150,7 @@ void RecommendLayer::ToucheEnded(const engine::Vec2& screenPoint) {
         return;
     }
     app->PlayEffectAsync("se00", false);
-    if (GameApp* game = GameApp::GetInstance()) {
+    if (AppBase* game = AppBase::GetInstance()) {
         game->SendAppIconClick(kScreenTypeRecommend, appIndex);
     }
     elapsed = 0.0f;

@@ -8,7 +8,6 @@
 #include "promo/CAppInfoDownloadManager.h"
 #include "promo/PromoShared.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 
 namespace {
 
@@ -190,7 +189,7 @@ bool TitleNodeApps::ToucheEnded(const engine::TouchSet& touches) {
     }
     pressedSlot = -1;
     app->PlayEffectAsync("se00", false);
-    if (GameApp* game = GameApp::GetInstance()) {
+    if (AppBase* game = AppBase::GetInstance()) {
         game->SendAppIconClick(kScreenTypeApps, slotApps[slot]->index);
     }
     tappedSlot = slot;

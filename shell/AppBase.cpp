@@ -13,8 +13,7 @@
 #include "engine/services/AtomicFile.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "promo/AdMediationManager.h"
-#include "promo/CAppInfoDownloadManager.h"
+#include "net/SocketManager.h"
 #include "savedata/CGetMD5.h"
 #include "savedata/CSettings.h"
 #include "savedata/StoredForm.h"
@@ -27,21 +26,21 @@ using engine::AudioEngine;
 using engine::Rect;
 using engine::Vec2;
 
-// The promotion managers come from promo/ (which links back to the shell): only this file and
-// LayerBase.cpp see their classes.
-AppBase::AppBase()
-    : appInfoDownloadManager_(new CAppInfoDownloadManager),
-      adMediationManager_(new AdMediationManager) {}
+AppBase::AppBase() = default;
 
 AppBase::~AppBase() {
+    ReleaseOwned();
+}
+
+void AppBase::ReleaseOwned() {
+    if (socketManager_ != nullptr) {
+        socketManager_->release();
+        socketManager_ = nullptr;
+    }
     delete settings_;
     settings_ = nullptr;
     delete textureUpdateManager_;
     textureUpdateManager_ = nullptr;
-    appInfoDownloadManager_->release();
-    appInfoDownloadManager_ = nullptr;
-    adMediationManager_->release();
-    adMediationManager_ = nullptr;
 }
 
 AppBase* AppBase::GetInstance() {
@@ -66,13 +65,31 @@ void AppBase::CreateTextureUpdateManager() {
     textureUpdateManager_ = new TextureUpdateManager;
 }
 
-void AppBase::InitAppInfoDownloadManager() {
-    appInfoDownloadManager_->Init();
+void AppBase::SendScore(int score) {
+    if (score > kMaxSentScore || socketManager_ == nullptr) {
+        return;
+    }
+    socketManager_->SendScore(score);
+    NativeReportScore(score);
 }
 
-void AppBase::InitAdMediationManager() {
-    adMediationManager_->Init();
+void AppBase::SendAppIconClick(int screenType, int appNo) {
+    if (socketManager_ != nullptr) {
+        socketManager_->SendAppIconClick(screenType, appNo);
+    }
 }
+
+engine::Scene* AppBase::CreateTitleScene() {
+    return nullptr;
+}
+
+void AppBase::TickAppManagers(float dt) {}
+
+bool AppBase::IsRoundInProgress() {
+    return false;
+}
+
+void AppBase::RotateAdMediation(AdRotation how) {}
 
 // ---- sound --------------------------------------------------------------------------------
 
@@ -382,19 +399,19 @@ void AppBase::SelectViewAd(const std::optional<std::string>& network) {
 
 void AppBase::RotateAd() {
     if (IsInternetConnection()) {
-        adMediationManager_->RotateAd();
+        RotateAdMediation(AdRotation::Next);
     }
 }
 
 void AppBase::RotateAdPopup() {
     if (IsInternetConnection()) {
-        adMediationManager_->RotateAdPopup();
+        RotateAdMediation(AdRotation::Popup);
     }
 }
 
 void AppBase::RotateAdRandom() {
     if (IsInternetConnection()) {
-        adMediationManager_->RotateAdRandom(true);
+        RotateAdMediation(AdRotation::Random);
     }
 }
 

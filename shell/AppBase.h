@@ -9,11 +9,13 @@
 class AdMediationManager;
 class CAppInfoDownloadManager;
 class CSettings;
+class SocketManager;
 class TextureUpdateManager;
 
 namespace engine {
 class Node;
-}
+class Scene;
+}  // namespace engine
 
 // The application's services, shared by every screen: the player record and the app-wide
 // managers, sound with the game's file naming, hit tests, the avatar grid, small file operations
@@ -24,6 +26,10 @@ class Node;
 // ".ogg", built in a 64-byte buffer, so a name keeps at most 59 characters. Effects play only when
 // the record's settingSound is on, music only when settingMusic is on (and the platform permits
 // sound). Engine thread only.
+//
+// The shell sits below the screens, so what needs them (the promotion managers, the title scene)
+// comes from the application object that composes the game (GameApp): it makes the managers and
+// overrides the virtual hand-overs below. A bare AppBase has none of them.
 class AppBase {
 public:
     AppBase();
@@ -43,9 +49,25 @@ public:
     // Null until the launch handler made them.
     CSettings* GetSetting() const { return settings_; }
     TextureUpdateManager* GetTextureUpdateManager() const { return textureUpdateManager_; }
-    // Made by the constructor, initialised by the launch handler.
+    // Made by GameApp's constructor and initialised by its launch handler; null on a bare AppBase.
     CAppInfoDownloadManager* GetAppInfoDownloadManager() const { return appInfoDownloadManager_; }
     AdMediationManager* GetAdMediationManager() const { return adMediationManager_; }
+    // The game server's requests (made by the launch handler; null before).
+    SocketManager* GetSocketManager() const { return socketManager_; }
+    // Sends the round's score; scores above kMaxSentScore are not sent at all.
+    void SendScore(int score);
+    static constexpr int kMaxSentScore = 999999;
+    // Reports a tap on a promoted app's icon (screen type 0: apps page, 1: recommendation).
+    void SendAppIconClick(int screenType, int appNo);
+
+    // ---- hand-overs to what sits above the shell ----
+    // The title scene (the launch screen's fade and the round's end go there); null when none.
+    virtual engine::Scene* CreateTitleScene();
+    // One frame of the app-wide managers above the shell (LayerBase::tick, after the textures).
+    virtual void TickAppManagers(float dt);
+    // True while the running scene plays a round that has not been recorded yet: quitting now
+    // loses it (the quit question says so, and the window's close button asks first).
+    virtual bool IsRoundInProgress();
 
     // ---- sound ----
     // The effect id to stop a looping effect with; 0 when nothing played.
@@ -176,14 +198,19 @@ protected:
     // and loaded; the texture update manager.
     void CreateSetting();
     void CreateTextureUpdateManager();
-    // The launch steps of the promotion managers: app info first, then ad mediation.
-    void InitAppInfoDownloadManager();
-    void InitAdMediationManager();
+    // The ad mediation's rotations (RotateAd*, only when online).
+    enum class AdRotation { Next, Popup, Random };
+    virtual void RotateAdMediation(AdRotation how);
+    // Releases the socket manager, then the record, then the texture update manager; the
+    // destructor calls it, and so does a subclass that must release more after them.
+    void ReleaseOwned();
 
     CSettings* settings_ = nullptr;
     TextureUpdateManager* textureUpdateManager_ = nullptr;
     CAppInfoDownloadManager* appInfoDownloadManager_ = nullptr;
     AdMediationManager* adMediationManager_ = nullptr;
+    // One reference of ours.
+    SocketManager* socketManager_ = nullptr;
     bool musicWasPlaying_ = false;
 
 private:

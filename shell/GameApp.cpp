@@ -6,25 +6,38 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/services/AudioEngine.h"
+#include "game/GameMainLayer.h"
 #include "net/SocketManager.h"
+#include "promo/AdMediationManager.h"
+#include "promo/CAppInfoDownloadManager.h"
 #include "promo/PromoInstall.h"
 #include "shell/AppLog.h"
 #include "shell/FormatText.h"
 #include "shell/LaunchLayer.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
-#include "shell/SceneHandOver.h"
 #include "shell/TextureUpdateManager.h"
+#include "title/TitleLayer.h"
 
 using engine::Director;
 
-GameApp::GameApp() = default;
+namespace {
+// Tag of the title layer in its scene.
+constexpr int kTitleLayerTag = 1;
+}  // namespace
+
+GameApp::GameApp() {
+    appInfoDownloadManager_ = new CAppInfoDownloadManager;
+    adMediationManager_ = new AdMediationManager;
+}
 
 GameApp::~GameApp() {
-    if (socketManager_ != nullptr) {
-        socketManager_->release();
-        socketManager_ = nullptr;
-    }
+    // The promotion managers go last, after the record and the texture update manager.
+    ReleaseOwned();
+    appInfoDownloadManager_->release();
+    appInfoDownloadManager_ = nullptr;
+    adMediationManager_->release();
+    adMediationManager_ = nullptr;
 }
 
 GameApp* GameApp::GetInstance() {
@@ -44,8 +57,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     CreateSetting();
     CreateTextureUpdateManager();
-    InitAppInfoDownloadManager();
-    InitAdMediationManager();
+    appInfoDownloadManager_->Init();
+    adMediationManager_->Init();
     // The title's banner strip, recommendation and apps page.
     InstallPromoHooks();
     if (socketManager_ == nullptr) {
@@ -80,18 +93,40 @@ void GameApp::applicationWillEnterForeground() {
     ResetRollover();
 }
 
-void GameApp::SendScore(int score) {
-    if (score > kMaxSentScore || socketManager_ == nullptr) {
-        return;
-    }
-    socketManager_->SendScore(score);
-    NativeReportScore(score);
+engine::Scene* GameApp::CreateTitleScene() {
+    return TitleLayer::scene();
 }
 
-void GameApp::SendAppIconClick(int screenType, int appNo) {
-    if (socketManager_ != nullptr) {
-        socketManager_->SendAppIconClick(screenType, appNo);
+void GameApp::TickAppManagers(float dt) {
+    adMediationManager_->tick(dt);
+    appInfoDownloadManager_->tick(dt);
+}
+
+void GameApp::RotateAdMediation(AdRotation how) {
+    switch (how) {
+        case AdRotation::Next:
+            adMediationManager_->RotateAd();
+            break;
+        case AdRotation::Popup:
+            adMediationManager_->RotateAdPopup();
+            break;
+        case AdRotation::Random:
+            adMediationManager_->RotateAdRandom(true);
+            break;
     }
+}
+
+bool GameApp::IsRoundInProgress() {
+    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return false;
+    }
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* play = dynamic_cast<GameMainLayer*>(child)) {
+            return play->GetState() != GameMainLayer::StateNone && !play->IsRoundOver();
+        }
+    }
+    return false;
 }
 
 bool GameApp::applicationShouldClose() {
@@ -106,7 +141,7 @@ void GameApp::TouchCancel() {
     if (scene == nullptr) {
         return;
     }
-    if (engine::Node* child = scene->getChildByTag(kTitleLayerTag)) {
-        CancelTitleTouches(child);
+    if (auto* title = dynamic_cast<TitleLayer*>(scene->getChildByTag(kTitleLayerTag))) {
+        title->TouchCancel();
     }
 }

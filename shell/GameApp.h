@@ -5,9 +5,10 @@
 #include "engine/platform/Application.h"
 #include "shell/AppBase.h"
 
-class SocketManager;
-
-// The game's application object: the three lifecycle handlers the engine calls. One instance a
+// The game's application object and the composition root: it makes the app-wide managers, runs
+// the launch scene and fills the hand-overs to the screens above the shell (the title scene, the
+// promotion managers and hooks). Only the two programs (the desktop runner and the JNI library)
+// and tests of the whole game link it; screens reach the application as AppBase. One instance a
 // process (the library's renderer start entry or the desktop runner makes it).
 class GameApp : public AppBase, public engine::Application {
 public:
@@ -29,13 +30,12 @@ public:
     // player answers); elsewhere, and when the question is already open, it closes at once.
     bool applicationShouldClose() override;
 
-    // The game server's requests (made by the launch handler; null before).
-    SocketManager* GetSocketManager() const { return socketManager_; }
-    // Sends the round's score; scores above kMaxSentScore are not sent at all.
-    void SendScore(int score);
-    static constexpr int kMaxSentScore = 999999;
-    // Reports a tap on a promoted app's icon (screen type 0: apps page, 1: recommendation).
-    void SendAppIconClick(int screenType, int appNo);
+    // TitleLayer::scene().
+    engine::Scene* CreateTitleScene() override;
+    // The running scene plays a round (GameMainLayer) that is not over yet.
+    bool IsRoundInProgress() override;
+    // The ad mediation, then the app-info download.
+    void TickAppManagers(float dt) override;
 
     // When the running scene's child with tag 1 is the title layer: its TouchCancel.
     void TouchCancel();
@@ -45,9 +45,10 @@ public:
     // The value the launch logged ("Init Random = %d").
     int GetInitRandom() const { return initRandom_; }
 
+protected:
+    void RotateAdMediation(AdRotation how) override;
+
 private:
-    // One reference of ours, released with the application.
-    SocketManager* socketManager_ = nullptr;
     std::optional<long> randomSeed_;
     int initRandom_ = -1;
 };

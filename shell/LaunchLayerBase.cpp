@@ -5,7 +5,6 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/Texture2D.h"
 #include "shell/AppBase.h"
-#include "shell/SceneHandOver.h"
 
 using engine::Director;
 using engine::Vec2;
@@ -71,7 +70,7 @@ void LaunchLayerBase::tickStateCacheFile(float) {
 }
 
 void LaunchLayerBase::tickStateReplaceScene(float) {
-    if (engine::Scene* title = CreateTitleScene()) {
+    if (engine::Scene* title = app_ != nullptr ? app_->CreateTitleScene() : nullptr) {
         Director::getInstance()->replaceScene(title, kFadeDuration, engine::Color3B::White);
     }
     state_ = StateWaitSplash;

@@ -1,7 +1,5 @@
 #include "shell/LayerBase.h"
 
-#include "promo/AdMediationManager.h"
-#include "promo/CAppInfoDownloadManager.h"
 #include "shell/AppBase.h"
 #include "shell/TextureUpdateManager.h"
 
@@ -25,10 +23,9 @@ void LayerBase::tick(float dt) {
     if (app == nullptr || app != wrapperApp_) {
         return;
     }
-    // Textures, then ads, then app info.
+    // Textures, then the managers above the shell (ads, then app info).
     if (textureUpdateManager_ != nullptr) {
         textureUpdateManager_->tick(dt);
     }
-    app->GetAdMediationManager()->tick(dt);
-    app->GetAppInfoDownloadManager()->tick(dt);
+    app->TickAppManagers(dt);
 }

@@ -3,40 +3,23 @@
 #include "title/PromoHooks.h"
 #include "title/TitleNodeAvatarSetting.h"
 
-// The gameplay pieces come with the game library (ST_TITLE_WITH_GAME, set by title/CMakeLists.txt
-// when it is in the build).
-
-#if ST_TITLE_WITH_GAME
 #include "game/GameMainLayer.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
 #include "game/StatusWindow.h"
-#endif
 
 namespace title {
 
 engine::Scene* PlayScene() {
-#if ST_TITLE_WITH_GAME
     return GameMainLayer::scene();
-#else
-    return nullptr;
-#endif
 }
 
 engine::Scene* OptionsScene() {
-#if ST_TITLE_WITH_GAME
     return OptionLayer::scene();
-#else
-    return nullptr;
-#endif
 }
 
 engine::Scene* HowtoScene() {
-#if ST_TITLE_WITH_GAME
     return HowtoLayer::scene();
-#else
-    return nullptr;
-#endif
 }
 
 // The promotion subsystem (banner layer, recommendation layer, other-apps page, ad settings):
@@ -128,8 +111,6 @@ TitleNodeBase* CreateAvatarSettingScreen(TitleNodeAvatarDelegate* delegate) {
     return screen;
 }
 
-#if ST_TITLE_WITH_GAME
-
 StatusWindow* AddStatusWindow(engine::Node* parent) {
     StatusWindow* window = StatusWindow::create(true);
     if (window != nullptr && parent != nullptr) {
@@ -149,18 +130,6 @@ void StatusWindowUpdateAvatarInfo(StatusWindow* window) {
         window->UpdateAvatarInfo();
     }
 }
-
-#else
-
-StatusWindow* AddStatusWindow(engine::Node*) {
-    return nullptr;
-}
-
-void StatusWindowTick(StatusWindow*, float) {}
-
-void StatusWindowUpdateAvatarInfo(StatusWindow*) {}
-
-#endif
 
 }  // namespace title
 

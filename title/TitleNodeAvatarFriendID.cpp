@@ -11,7 +11,6 @@
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
 #include "shell/FormatText.h"
-#include "shell/GameApp.h"
 #include "title/TitleNodeAvatarMessage.h"
 #include "title/TitleShared.h"
 
@@ -132,7 +131,7 @@ void TitleNodeAvatarFriendID::EditBoxEnd() {
     if (idLabel != nullptr) {
         idLabel->setString(text);
     }
-    GameApp* app = GameApp::GetInstance();
+    AppBase* app = AppBase::GetInstance();
     SocketManager* manager = app != nullptr ? app->GetSocketManager() : nullptr;
     if (text.empty() || settings == nullptr || text == settings->avatarInfo.friendID ||
         manager == nullptr) {

@@ -7,7 +7,6 @@
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
 #include "shell/FormatText.h"
-#include "shell/GameApp.h"
 #include "title/TitleNodeAvatarFriendID.h"
 #include "title/TitleNodeAvatarRanking.h"
 #include "title/TitleNodeAvatarSetting.h"
@@ -28,7 +27,7 @@ TitleNodeAvatarIdle* TitleNodeAvatarIdle::create(TitleScrollLayer* scrollLayer) 
 
 void TitleNodeAvatarIdle::Init() {
     TitleNodeAvatarBase::Init();
-    if (GameApp* app = GameApp::GetInstance()) {
+    if (AppBase* app = AppBase::GetInstance()) {
         socketManager = app->GetSocketManager();
     }
     const float cx = winSize.width / 2;

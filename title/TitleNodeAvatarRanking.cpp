@@ -10,7 +10,6 @@
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 #include "title/TitleNodeAvatarDeleteRanking.h"
 #include "title/TitleShared.h"
 
@@ -55,7 +54,7 @@ void TitleNodeAvatarRanking::Init() {
         if (std::find(ids.begin(), ids.end(), own) == ids.end()) {
             ids.push_back(own);
         }
-        GameApp* game = GameApp::GetInstance();
+        AppBase* game = AppBase::GetInstance();
         SocketManager* manager = game != nullptr ? game->GetSocketManager() : nullptr;
         if (ids.size() >= 2 && manager != nullptr) {
             pendingManager = manager;

@@ -8,7 +8,6 @@
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 #include "title/TitleNodeAvatarChangeAvatar.h"
 #include "title/TitleShared.h"
 
@@ -148,7 +147,7 @@ bool TitleNodeAvatarSetting::ToucheEnded(const engine::TouchSet& touches) {
     switch (pressed) {
         case PressedOk:
             if (changed && settings != nullptr) {
-                if (GameApp* app = GameApp::GetInstance()) {
+                if (AppBase* app = AppBase::GetInstance()) {
                     if (SocketManager* manager = app->GetSocketManager()) {
                         manager->SendAvatarInfo();
                     }

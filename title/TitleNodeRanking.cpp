@@ -10,7 +10,6 @@
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 #include "title/TitleShared.h"
 
 namespace {
@@ -21,7 +20,7 @@ constexpr float kLowerY = 164.0f;
 constexpr float kRowStep = 24.0f;
 
 SocketManager* AppSocketManager() {
-    GameApp* app = GameApp::GetInstance();
+    AppBase* app = AppBase::GetInstance();
     return app != nullptr ? app->GetSocketManager() : nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include "net/SocketManager.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
-#include "shell/GameApp.h"
 #include "title/TitleShared.h"
 
 namespace {
@@ -105,7 +104,7 @@ void TitleNodeSupport::tick(float dt) {
     if (settings == nullptr) {
         return;
     }
-    if (GameApp* app = GameApp::GetInstance()) {
+    if (AppBase* app = AppBase::GetInstance()) {
         if (SocketManager* manager = app->GetSocketManager()) {
             manager->SetSupportItem(settings->avatarInfo.supportItem);
         }

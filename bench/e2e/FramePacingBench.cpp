@@ -139,7 +139,7 @@ public:
                 Director::getInstance()->end();
             }
         };
-        const int code = app_->run(options);
+        const int code = engine::DesktopRunner(*app_, options).run();
         return code == 0 && round.Starts().size() >= BusyRound::kFrames;
     }
 };

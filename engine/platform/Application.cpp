@@ -1,7 +1,5 @@
 #include "engine/platform/Application.h"
 
-#include "engine/platform/DesktopRunner.h"
-
 namespace engine {
 
 namespace {
@@ -41,14 +39,6 @@ void Application::enterForeground() {
         return;
     inBackground_ = false;
     applicationWillEnterForeground();
-}
-
-int Application::run() {
-    return run(DesktopOptions{});
-}
-
-int Application::run(const DesktopOptions& options) {
-    return DesktopRunner(*this, options).run();
 }
 
 }  // namespace engine

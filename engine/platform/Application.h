@@ -4,12 +4,11 @@
 
 namespace engine {
 
-struct DesktopOptions;
-
 // The game's application object derives from this. One instance at a time: the constructor makes
 // it the shared instance, the destructor clears it. The platform calls the three handlers: launch
 // once when the renderer first starts, background when the app loses the screen (Android pause,
-// desktop window focus lost), foreground when it comes back.
+// desktop window focus lost), foreground when it comes back. The desktop run loop is
+// engine::DesktopRunner (library engine_desktop); on the phone the JNI renderer entries drive it.
 class Application {
 public:
     Application();
@@ -34,11 +33,6 @@ public:
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return inBackground_; }
-
-    // The desktop run loop: a window, 60 frames a second, until the window closes or the director
-    // ends. Returns the process exit code.
-    int run();
-    int run(const DesktopOptions& options);
 
 private:
     bool launched_ = false;

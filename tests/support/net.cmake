@@ -4,9 +4,7 @@
 st_library(support_net
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameSocket.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptedPeer.cpp
   LIBS net_codec)
-if(TARGET server_core)
-  target_sources(support_net PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ReferenceServer.cpp
-                                     ${CMAKE_CURRENT_LIST_DIR}/ServerProgram.cpp
-                                     ${CMAKE_CURRENT_LIST_DIR}/TestDatabase.cpp)
-  target_link_libraries(support_net PUBLIC server_core PkgConfig::LIBPQ)
-endif()
+target_sources(support_net PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ReferenceServer.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/ServerProgram.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/TestDatabase.cpp)
+target_link_libraries(support_net PUBLIC server_core PkgConfig::LIBPQ)

@@ -3,8 +3,6 @@
 // pixel by pixel; and a context lost and made again in the middle of a round, as an Android host
 // does when its surface is re-created.
 
-#if ST_TITLE_WITH_GAME
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -217,5 +215,3 @@ TEST_F(GlScreens, ContextLostBetweenTwoFramesOfARoundDrawsTheSameAndTheRoundGoes
     EXPECT_GE(game->GetState(), GameMainLayer::StateInitFinish);
     EXPECT_GT(gl->getFrameStats().quads, 3);
 }
-
-#endif  // ST_TITLE_WITH_GAME

@@ -1,8 +1,6 @@
 // The whole loop with the play scene in the build: launch, title, start, a round played by
 // touches, result, experience, bonus, back to the title, and the record saved.
 
-#if ST_TITLE_WITH_GAME
-
 #include <functional>
 #include <memory>
 
@@ -130,5 +128,3 @@ TEST_F(TitleLoop, LaunchTitleRoundResultExperienceAndBackWithTheRecordSaved) {
     EXPECT_EQ(reloaded.gameStatusInfo.exp, Record().gameStatusInfo.exp);
     EXPECT_EQ(reloaded.gameStatusInfo.level, Record().gameStatusInfo.level);
 }
-
-#endif  // ST_TITLE_WITH_GAME

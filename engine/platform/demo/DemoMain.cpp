@@ -252,5 +252,5 @@ int main(int argc, char** argv) {
     // The labels' fonts come from the game's assets, as everywhere else.
     FileUtils::getInstance()->addSearchPath(ST_ASSETS_DIR);
     DemoApp app;
-    return app.run(options);
+    return DesktopRunner(app, options).run();
 }

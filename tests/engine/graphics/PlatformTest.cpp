@@ -480,7 +480,7 @@ TEST_F(EngineGraphicsDesktopRunner, WindowAndOffscreenLoopsLaunchDrawAndSaveTheF
         options.screenshotPath = resources_.path() + "shot.png";
         options.renderer = c.renderer;
         RedSceneApp app;
-        ASSERT_EQ(app.run(options), 0) << SDL_GetError();
+        ASSERT_EQ(engine::DesktopRunner(app, options).run(), 0) << SDL_GetError();
         EXPECT_TRUE(app.isLaunched());
         EXPECT_EQ(Director::getInstance()->getRenderer(),
                   nullptr);  // the loop takes its renderer away

@@ -129,7 +129,7 @@ TEST_F(ShellAppLaunch, DrawsTheSplashThenTheLoadingMarkOffScreen) {
         options.offscreen = true;
         options.frames = frames;
         options.screenshotPath = folders_.writable() + "launch.png";
-        ASSERT_EQ(app_->run(options), 0);
+        ASSERT_EQ(engine::DesktopRunner(*app_, options).run(), 0);
         auto shot = LoadPicture(options.screenshotPath);
         ASSERT_TRUE(shot);
         ASSERT_EQ(shot->getPixelsWide(), 320);

@@ -17,7 +17,6 @@
 #include "game/GameMainLayer.h"
 #include "shell/MessageBoxView.h"
 #include "shell/QuitQuestion.h"
-#include "shell/SceneHandOver.h"
 #include "tests/shell/app/ShellAppFixture.h"
 
 namespace shell_app_test {
@@ -126,13 +125,13 @@ TEST_F(ShellAppQuitQuestion, TheCloseButtonAsksOnlyDuringARound) {
         return input.isQuitRequested();
     };
 
-    EXPECT_FALSE(IsRoundInProgress());
+    EXPECT_FALSE(app_->IsRoundInProgress());
     EXPECT_TRUE(closeWindow()) << "no round: the window closes at once";
     EXPECT_FALSE(QuitQuestion::IsOpen());
 
     director_.director().replaceScene(GameMainLayer::scene());
     director_.step();
-    ASSERT_TRUE(IsRoundInProgress());
+    ASSERT_TRUE(app_->IsRoundInProgress());
     EXPECT_FALSE(closeWindow()) << "in a round the player is asked first";
     ASSERT_TRUE(QuitQuestion::IsOpen());
     EXPECT_EQ(QuitQuestion::GetOpen()->GetMessageBox()->GetLabel()->getString(),
