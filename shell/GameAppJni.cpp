@@ -1,9 +1,12 @@
 #include "shell/GameAppJni.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/PlatformEntry.h"
 #include "engine/services/FileUtils.h"
 #include "shell/AppLog.h"
@@ -13,6 +16,10 @@
 #include "shell/jni/JniHooks.h"
 
 namespace {
+void InEngineThread(std::function<void()> fn) {
+    engine::Director::getInstance()->getScheduler()->performInEngineThread(std::move(fn));
+}
+
 // Lives as long as the process once made: the host never unloads the library.
 std::unique_ptr<GameApp>& App() {
     static std::unique_ptr<GameApp> app;
@@ -74,11 +81,16 @@ void InstallGameAppJniHooks() {
         platform::backKey();
         return true;
     };
-    hooks.exitDirector = [] { engine::Director::getInstance()->end(); };
+    // The activity calls these two from its own threads (the UI thread, an ad SDK's callback):
+    // the work runs on the engine thread at the start of the next frame, as the text input's
+    // answer does, so it never races the frame's ticks.
+    hooks.exitDirector = [] { InEngineThread([] { engine::Director::getInstance()->end(); }); };
     hooks.rotateAd = [] {
-        if (GameApp* app = App().get()) {
-            app->RotateAd();
-        }
+        InEngineThread([] {
+            if (GameApp* app = App().get()) {
+                app->RotateAd();
+            }
+        });
     };
     // The activity draws the text input of the edit boxes.
     InstallHostTextInput();

@@ -1,7 +1,9 @@
 // GameApp's background and foreground handlers, and the JNI entry points' application side.
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -192,6 +194,7 @@ TEST_F(ShellAppLifecycle, RendererStartCreatesOneAppThenReloadsAndPostsOnLaterCa
     EXPECT_TRUE(hooks.backKey());
     EXPECT_EQ(host_.callsOf("ShowQuitMessageBox").size(), 1u);
     hooks.exitDirector();
+    director_.step();  // the host's exit runs on the engine thread
     EXPECT_TRUE(engine::Director::getInstance()->isEnded());
 
     engine::NotificationCenter::getInstance().removeAllObservers(this);
@@ -222,11 +225,58 @@ TEST_F(ShellAppLifecycle, LaunchStartsThePromotionAndTheHostRotatesAdsOnlyOnline
 
     ASSERT_TRUE(hooks.rotateAd);
     hooks.rotateAd();  // offline: nothing
-    EXPECT_EQ(ads->GetCurrentAd(), 0);
+    director_.step();
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateIdle);
     host_.online = true;
     hooks.rotateAd();
-    EXPECT_EQ(ads->GetCurrentAd(), 1);
+    // Not on the host's thread: at the next frame, which also ticks the mediation (past the only
+    // network, back to the first after a wait).
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateIdle);
+    director_.step();
     EXPECT_EQ(ads->GetState(), AdMediationManager::StateSelectAd);
+    EXPECT_EQ(ads->GetCurrentAd(), 0);
+
+    engine::Director::reset();
+    ResetJniGameAppForTests();
+    hooks = JniHooks{};
+    GetPromoHooks() = PromoHooks{};
+}
+
+// The activity calls NativeCallRotateAd and NativeCallExit from its own threads while the engine
+// draws frames; the work waits for the engine thread (ThreadSanitizer runs this suite).
+using ShellHostThreads = ShellAppTest;
+
+TEST_F(ShellHostThreads, RotateAdAndExitFromAnotherThreadRunAtTheNextFrame) {
+    host_.online = false;  // the managers read the (empty) cache
+    InstallGameAppJniHooks();
+    JniHooks& hooks = GetJniHooks();
+    hooks.rendererStart(640, 960);
+    GameApp* app = JniGameApp();
+    ASSERT_NE(app, nullptr);
+    director_.stepFor(2.0f);  // the ad settings and app lists are through
+    AdMediationManager* ads = app->GetAdMediationManager();
+    ASSERT_EQ(ads->GetState(), AdMediationManager::StateIdle);
+    host_.online = true;
+
+    std::atomic<bool> done{false};
+    std::thread hostThread([&] {
+        hooks.rotateAd();
+        done.store(true);
+    });
+    // Frames go on meanwhile, ticking the ad mediation the rotation changes.
+    while (!done.load()) {
+        director_.step();
+        EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    }
+    hostThread.join();
+    director_.step();
+    EXPECT_EQ(ads->GetState(), AdMediationManager::StateSelectAd);  // the rotation arrived
+
+    std::thread exitThread([&] { hooks.exitDirector(); });
+    exitThread.join();
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    director_.step();
+    EXPECT_TRUE(engine::Director::getInstance()->isEnded());
 
     engine::Director::reset();
     ResetJniGameAppForTests();
