@@ -1,7 +1,11 @@
-# Every dependency comes from Debian's packages (scripts/setup installs them).
-find_package(PkgConfig REQUIRED)
+# Every dependency comes from Debian's packages (scripts/setup installs them). An Android build takes
+# the NDK's own libraries and fetches the rest at pinned releases (cmake/AndroidDependencies.cmake).
 find_package(Threads REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+if(ANDROID)
+  include(${CMAKE_CURRENT_LIST_DIR}/AndroidDependencies.cmake)
+  return()
+endif()
+find_package(PkgConfig REQUIRED)
 # PNG decoding and encoding run on zlib, which every phone has.
 find_package(ZLIB REQUIRED)
 # TrueType text: stb_truetype, header only, compiled into the engine (Debian's libstb-dev).
@@ -26,10 +30,6 @@ find_library(ST_OGG_A libogg.a REQUIRED)
 add_library(st_vorbisfile INTERFACE)
 target_include_directories(st_vorbisfile SYSTEM INTERFACE ${VORBISFILE_INCLUDE_DIRS})
 target_link_libraries(st_vorbisfile INTERFACE ${ST_VORBISFILE_A} ${ST_VORBIS_A} ${ST_OGG_A} m)
-pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
-find_package(OpenSSL REQUIRED)
-find_package(pugixml REQUIRED)
 # Debian's JDK is found from javac when JAVA_HOME is not set.
 if(NOT DEFINED ENV{JAVA_HOME} OR "$ENV{JAVA_HOME}" STREQUAL "")
   find_program(ST_JAVAC javac REQUIRED)
@@ -38,7 +38,21 @@ if(NOT DEFINED ENV{JAVA_HOME} OR "$ENV{JAVA_HOME}" STREQUAL "")
   get_filename_component(st_jdk_home ${st_jdk_bin} DIRECTORY)
   set(ENV{JAVA_HOME} ${st_jdk_home})
 endif()
+# The JNI headers: on the device the VM is the host process, never a library the JNI library links.
 find_package(JNI REQUIRED)
+# pugixml from Debian's static archive (built PIC), so the JNI library needs no libpugixml.
+find_package(pugixml REQUIRED)
+find_package(ZLIB REQUIRED)
+if(ST_PHONE_ONLY)
+  return()
+endif()
+
+# The desktop programs, the server, the tests and the benchmarks. SDL2 is the desktop runner's
+# window, renderer, input and sound device (engine_desktop).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+find_package(OpenSSL REQUIRED)
 find_package(Java REQUIRED COMPONENTS Development)
 find_package(CLI11 REQUIRED)
 # Debian ships cpp-httplib as a compiled library with pkg-config only.

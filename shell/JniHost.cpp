@@ -34,7 +34,13 @@ JNIEnv* EnvFor(JavaVM* vm) {
         return nullptr;
     }
     JNIEnv* attachedEnv = nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&attachedEnv), nullptr) != JNI_OK) {
+#ifdef __ANDROID__
+    // The NDK's jni.h takes JNIEnv** here, the JDK's void**.
+    const jint attached = vm->AttachCurrentThread(&attachedEnv, nullptr);
+#else
+    const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&attachedEnv), nullptr);
+#endif
+    if (attached != JNI_OK) {
         return nullptr;
     }
     thread_local ThreadAttachment attachment;
