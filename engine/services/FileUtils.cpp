@@ -1,5 +1,7 @@
 #include "engine/services/FileUtils.h"
 
+#include "engine/services/AssetSource.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,27 @@ std::string searchFolder(const std::string& dir) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What an asset source may be asked for: a relative path without empty, "." or ".." parts.
+bool plainResourceName(const std::string& name) {
+    if (name.empty() || name.front() == '/') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        const size_t length = end - start;
+        if (length == 0 || (length == 1 && name[start] == '.') ||
+            (length == 2 && name.compare(start, 2, "..") == 0)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string defaultWritablePath() {
@@ -91,13 +114,19 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
     return searchPaths_;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) {
-        return "";
+void FileUtils::addAssetSource(std::shared_ptr<const AssetSource> source) {
+    if (source != nullptr) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        assetSources_.push_back(std::move(source));
     }
-    if (isAbsolutePath(name)) {
-        return name;
-    }
+}
+
+void FileUtils::removeAssetSources() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    assetSources_.clear();
+}
+
+std::string FileUtils::folderPathFor(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& dir : searchPaths_) {
         std::string candidate = dir + name;
@@ -106,6 +135,37 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         }
     }
     return "";
+}
+
+std::shared_ptr<const AssetSource> FileUtils::sourceFor(const std::string& name) const {
+    if (!plainResourceName(name)) {
+        return nullptr;
+    }
+    std::vector<std::shared_ptr<const AssetSource>> sources;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sources = assetSources_;
+    }
+    for (const auto& source : sources) {
+        if (source->exists(name)) {
+            return source;
+        }
+    }
+    return nullptr;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) {
+        return "";
+    }
+    if (isAbsolutePath(name)) {
+        return name;
+    }
+    std::string path = folderPathFor(name);
+    if (path.empty() && sourceFor(name) != nullptr) {
+        path = name;
+    }
+    return path;
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -127,7 +187,23 @@ void FileUtils::setWritablePath(const std::string& dir) {
 }
 
 std::string FileUtils::getFileData(const std::string& name, bool* found) const {
-    return readFile(fullPathForFilename(name), found);
+    if (name.empty() || isAbsolutePath(name)) {
+        return readFile(name, found);
+    }
+    const std::string path = folderPathFor(name);
+    if (!path.empty()) {
+        return readFile(path, found);
+    }
+    std::string data;
+    const auto source = sourceFor(name);
+    const bool ok = source != nullptr && source->read(name, data);
+    if (!ok) {
+        data.clear();
+    }
+    if (found != nullptr) {
+        *found = ok;
+    }
+    return data;
 }
 
 std::string FileUtils::readFile(const std::string& path, bool* found) {
@@ -164,7 +240,10 @@ std::string FileUtils::readFile(const std::string& path, bool* found) {
 }
 
 bool FileUtils::isFileExist(const std::string& name) const {
-    return isRegularFile(fullPathForFilename(name));
+    if (name.empty() || isAbsolutePath(name)) {
+        return isRegularFile(name);
+    }
+    return !folderPathFor(name).empty() || sourceFor(name) != nullptr;
 }
 
 bool FileUtils::isDirectoryExist(const std::string& dir) const {

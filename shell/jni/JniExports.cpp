@@ -4,8 +4,16 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#ifdef __ANDROID__
+#include <android/asset_manager_jni.h>
+
+#include "engine/services/AndroidAssetSource.h"
+#endif
+#include "engine/services/FileUtils.h"
+#include "engine/services/ZipAssetSource.h"
 #include "shell/JniStrings.h"
 #include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
@@ -89,6 +97,46 @@ JNIEXPORT void JNICALL Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallTex
     std::string value;
     FromJavaString(env, text, value);
     hook(value);
+}
+
+// The app package's assets, read in place (no copy to a folder first). The activity passes its
+// AssetManager once, before the renderer starts; the NDK's asset manager reads through it. False
+// off Android, and for a null manager.
+JNIEXPORT jboolean JNICALL Java_com_tallgrass_scalloptoss_ActivityBase_NativeSetAssetManager(
+    JNIEnv* env, jclass, jobject assetManager) {
+#ifdef __ANDROID__
+    if (assetManager == nullptr) {
+        return JNI_FALSE;
+    }
+    // The native manager lives as long as its Java object: keep that for the process.
+    jobject kept = env->NewGlobalRef(assetManager);
+    AAssetManager* manager = AAssetManager_fromJava(env, kept);
+    if (manager == nullptr) {
+        env->DeleteGlobalRef(kept);
+        return JNI_FALSE;
+    }
+    engine::FileUtils::getInstance()->addAssetSource(
+        std::make_shared<engine::AndroidAssetSource>(manager));
+    return JNI_TRUE;
+#else
+    return JNI_FALSE;
+#endif
+}
+
+// The second way to the same assets: the package file's path (ApplicationInfo.sourceDir), whose
+// "assets/" entries are read as a zip archive. False when it cannot be opened as one.
+JNIEXPORT jboolean JNICALL Java_com_tallgrass_scalloptoss_ActivityBase_NativeSetPackagePath(
+    JNIEnv* env, jclass, jstring path) {
+    std::string file;
+    if (path == nullptr || !FromJavaString(env, path, file)) {
+        return JNI_FALSE;
+    }
+    std::shared_ptr<engine::ZipAssetSource> package = engine::ZipAssetSource::open(file);
+    if (package == nullptr) {
+        return JNI_FALSE;
+    }
+    engine::FileUtils::getInstance()->addAssetSource(std::move(package));
+    return JNI_TRUE;
 }
 
 // ---- AdActivity ----

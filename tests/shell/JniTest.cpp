@@ -586,6 +586,38 @@ GlFrame ReadGlFrame(int width, int height) {
     return frame;
 }
 
+// A 480 x 800 frame showing the 320 x 480 splash picture at 1.5 times below a 40-row bar: each
+// screen pixel against the picture's pixel under its centre, where the picture's 3 x 3
+// neighbourhood is one colour (so filtering cannot change it).
+void ExpectSplashFrame(const GlFrame& frame, const engine::Texture2D& splash) {
+    auto same = [](engine::Color4B a, engine::Color4B b) {
+        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+    };
+    int compared = 0;
+    int wrong = 0;
+    for (int y = 40; y < 760; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            const int px = static_cast<int>((x + 0.5f) / 1.5f);
+            const int py = static_cast<int>((y - 40 + 0.5f) / 1.5f);
+            const engine::Color4B want = splash.getPixel(px, py);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1 && uniform; ++dy) {
+                for (int dx = -1; dx <= 1 && uniform; ++dx) {
+                    const int nx = std::clamp(px + dx, 0, 319);
+                    const int ny = std::clamp(py + dy, 0, 479);
+                    uniform = same(splash.getPixel(nx, ny), want);
+                }
+            }
+            if (uniform) {
+                ++compared;
+                wrong += frame.isRgb(x, y, want.r, want.g, want.b) ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_GT(compared, 480 * 720 / 2);
+    EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
+}
+
 // The library the host loads, driven through its renderer entries from Java on a thread with a
 // headless EGL context current, as the host's GL thread has its surface's context: the launch
 // screen's first frames are drawn into that context (read back here with glReadPixels). A 480 x
@@ -660,34 +692,7 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
     // One frame steps by the fixed animation interval: the splash alone, before its delay ends.
     ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
     const GlFrame frame = ReadGlFrame(480, 800);
-    // Each screen pixel against the picture's pixel under its centre, where the picture's 3 x 3
-    // neighbourhood is one colour (so filtering cannot change it).
-    auto same = [](engine::Color4B a, engine::Color4B b) {
-        return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
-    };
-    int compared = 0;
-    int wrong = 0;
-    for (int y = 40; y < 760; ++y) {
-        for (int x = 0; x < 480; ++x) {
-            const int px = static_cast<int>((x + 0.5f) / 1.5f);
-            const int py = static_cast<int>((y - 40 + 0.5f) / 1.5f);
-            const engine::Color4B want = splash->getPixel(px, py);
-            bool uniform = true;
-            for (int dy = -1; dy <= 1 && uniform; ++dy) {
-                for (int dx = -1; dx <= 1 && uniform; ++dx) {
-                    const int nx = std::clamp(px + dx, 0, 319);
-                    const int ny = std::clamp(py + dy, 0, 479);
-                    uniform = same(splash->getPixel(nx, ny), want);
-                }
-            }
-            if (uniform) {
-                ++compared;
-                wrong += frame.isRgb(x, y, want.r, want.g, want.b) ? 0 : 1;
-            }
-        }
-    }
-    EXPECT_GT(compared, 480 * 720 / 2);
-    EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
+    ExpectSplashFrame(frame, *splash);
     EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
 
     const std::string saveFile = std::string(files) + "/UserDefault.xml";
@@ -701,6 +706,79 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
     expectNoJniWarnings();
     std::filesystem::remove_all(dataHome);
     std::filesystem::remove_all(files);
+}
+
+// The host extracts nothing: it names its package file (an APK-like zip built here by Java's
+// java.util.zip from the committed assets, pictures stored and the rest deflated), and the
+// library reads its pictures from the package's "assets/" entries. The splash shows as from the
+// asset folder, and again once the surface is re-created (the context lost, the pictures
+// uploaded anew).
+TEST_F(ShellJni, LoadedLibraryReadsItsPicturesFromThePackageAndSurvivesAContextLoss) {
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(480, 800, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
+    }
+    const std::string assets = std::getenv("ST_ASSETS_DIR");
+    engine::RefPtr<engine::Texture2D> splash(
+        engine::Texture2D::createWithData(engine::FileUtils::readFile(assets + "/Default.png")));
+    ASSERT_TRUE(splash);
+    char work[] = "/tmp/st-jni-apk-XXXXXX";
+    ASSERT_NE(mkdtemp(work), nullptr);
+    const std::string files = std::string(work) + "/files";
+    std::filesystem::create_directories(files);
+    setenv("XDG_DATA_HOME", work, 1);
+    ScopedHost none(nullptr);
+    setHostFolders(nullptr, files.c_str());  // no "ResourcePath": the package is the only source
+
+    jclass apk = hostClass("Apk");
+    jmethodID build = env_->GetStaticMethodID(
+        apk, "build", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;");
+    jstring from = env_->NewStringUTF(assets.c_str());
+    jstring to = env_->NewStringUTF((std::string(work) + "/game.apk").c_str());
+    auto built = static_cast<jstring>(env_->CallStaticObjectMethod(apk, build, from, to));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    ASSERT_NE(built, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
+
+    jclass activity = hostClass("ActivityBase");
+    jmethodID setPackage =
+        env_->GetStaticMethodID(activity, "NativeSetPackagePath", "(Ljava/lang/String;)Z");
+    auto setPackagePath = [&](jstring path) {
+        const bool opened = env_->CallStaticBooleanMethod(activity, setPackage, path);
+        EXPECT_FALSE(env_->ExceptionCheck());
+        return opened;
+    };
+    jstring notAZip = env_->NewStringUTF((assets + "/Default.png").c_str());
+    EXPECT_FALSE(setPackagePath(notAZip));
+    EXPECT_FALSE(setPackagePath(nullptr));
+    EXPECT_TRUE(setPackagePath(built));
+    ASSERT_FALSE(env_->ExceptionCheck());
+    for (jobject local : {static_cast<jobject>(apk), static_cast<jobject>(from),
+                          static_cast<jobject>(to), static_cast<jobject>(built),
+                          static_cast<jobject>(activity), static_cast<jobject>(notAZip)}) {
+        env_->DeleteLocalRef(local);
+    }
+
+    for (int surface = 0; surface < 2; ++surface) {
+        SCOPED_TRACE(surface == 0 ? "first surface" : "surface re-created");
+        if (surface == 1) {
+            context->destroy();
+            ASSERT_TRUE(context->recreate());
+        }
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
+        const GlFrame frame = ReadGlFrame(480, 800);
+        ExpectSplashFrame(frame, *splash);
+        EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
+    }
+    setHostFolders(nullptr, nullptr);
+    expectNoJniWarnings();
+    std::filesystem::remove_all(work);
 }
 
 // The built libscalloptoss.so loaded the way the host loads it: the JVM finds every native method

@@ -2,6 +2,9 @@ package com.tallgrass.scalloptoss;
 
 // Test stand-in for the host activity: answers are fixed and differ from every fallback.
 public class ActivityBase {
+    // The app package's assets: its path (ApplicationInfo.sourceDir), read as a zip archive.
+    public static native boolean NativeSetPackagePath(String path);
+
     public static boolean online = false;
     // The folders a device's activity gives for "ResourcePath" and "WritablePath"; null: no answer.
     public static String resourcePath = null;
