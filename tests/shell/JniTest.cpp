@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "shell/Native.h"
 #include "shell/jni/JniHooks.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/StaticHttpServer.h"
 
 extern "C" {
 jboolean Java_com_tallgrass_scalloptoss_ActivityBase_NativeCallIsBuildAmazonAppStore(JNIEnv*,
@@ -160,16 +162,26 @@ protected:
 
     // What the test activity answers for "ResourcePath" and "WritablePath" (null: no answer).
     void setHostFolders(const char* resources, const char* writable) {
+        setHostText("resourcePath", resources);
+        setHostText("writablePath", writable);
+    }
+
+    // A String field of the test ActivityBase; null: no answer.
+    void setHostText(const char* field, const char* value) {
         jclass cls = hostClass("ActivityBase");
-        for (auto [field, value] :
-             {std::pair{"resourcePath", resources}, {"writablePath", writable}}) {
-            jstring text = value != nullptr ? env_->NewStringUTF(value) : nullptr;
-            env_->SetStaticObjectField(
-                cls, env_->GetStaticFieldID(cls, field, "Ljava/lang/String;"), text);
-            if (text != nullptr) {
-                env_->DeleteLocalRef(text);
-            }
+        jstring text = value != nullptr ? env_->NewStringUTF(value) : nullptr;
+        env_->SetStaticObjectField(cls, env_->GetStaticFieldID(cls, field, "Ljava/lang/String;"),
+                                   text);
+        if (text != nullptr) {
+            env_->DeleteLocalRef(text);
         }
+        env_->DeleteLocalRef(cls);
+    }
+
+    void setHostOnline(bool online) {
+        jclass cls = hostClass("ActivityBase");
+        env_->SetStaticBooleanField(cls, env_->GetStaticFieldID(cls, "online", "Z"),
+                                    online ? JNI_TRUE : JNI_FALSE);
         env_->DeleteLocalRef(cls);
     }
 
@@ -197,6 +209,15 @@ protected:
         env_->CallStaticVoidMethod(driver, start, width, height, frames);
         ASSERT_FALSE(env_->ExceptionCheck());
         env_->DeleteLocalRef(driver);
+    }
+
+    // GameRenderer.nativeRender: one more frame on the host's GL thread.
+    void renderFrame() {
+        jclass renderer = hostClass("GameRenderer");
+        env_->CallStaticVoidMethod(renderer,
+                                   env_->GetStaticMethodID(renderer, "nativeRender", "()V"));
+        ASSERT_FALSE(env_->ExceptionCheck());
+        env_->DeleteLocalRef(renderer);
     }
 
     // NativeDriver.callAll(): every native method called once from Java.
@@ -777,6 +798,61 @@ TEST_F(ShellJni, LoadedLibraryReadsItsPicturesFromThePackageAndSurvivesAContextL
         EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
     }
     setHostFolders(nullptr, nullptr);
+    expectNoJniWarnings();
+    std::filesystem::remove_all(work);
+}
+
+// The library downloads its ad settings over HTTP, from a loopback server the host names
+// ("AdInfoHost"), keeps them in the host's caches folder and shows the network they list first.
+TEST_F(ShellJni, LoadedLibraryDownloadsTheAdSettingsOverHttp) {
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(480, 800, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
+    }
+    testing_support::StaticHttpServer server;
+    const std::string settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>root</key>"
+        "<array><dict><key>index</key><integer>0</integer><key>func</key><string>jvmNetwork"
+        "</string><key>rate</key><integer>1</integer></dict></array></dict></plist>";
+    server.serve("/tallgrass/ad_info/ad_settings.plist", settings, "application/xml");
+    char work[] = "/tmp/st-jni-http-XXXXXX";
+    ASSERT_NE(mkdtemp(work), nullptr);
+    const std::string files = std::string(work) + "/files";
+    const std::string caches = std::string(work) + "/caches";
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(caches);
+    setenv("XDG_DATA_HOME", work, 1);
+    ScopedHost none(nullptr);
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    setHostFolders(std::getenv("ST_ASSETS_DIR"), files.c_str());
+    setHostText("adInfoHost", host.c_str());
+    setHostText("cachesPath", caches.c_str());
+    setHostOnline(true);
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
+
+    // Frames until the settings have arrived and their network was selected. The host's frame
+    // entry steps the game by the wall clock (as on a phone) and the download runs on the HTTP
+    // client's thread, so the frames are bounded by time: the splash, the fade to the title and
+    // the download take well under a second.
+    ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
+    bool selected = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!selected && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_NO_FATAL_FAILURE(renderFrame());
+        selected = javaLog().find("SelectViewAd jvmNetwork\n") != std::string::npos;
+    }
+    EXPECT_TRUE(selected) << javaLog();
+    EXPECT_EQ(server.hits("/tallgrass/ad_info/ad_settings.plist"), 1);
+    EXPECT_EQ(engine::FileUtils::readFile(caches + "/ad_settings.plist"), settings);
+
+    setHostFolders(nullptr, nullptr);
+    setHostText("adInfoHost", nullptr);
+    setHostText("cachesPath", nullptr);
+    setHostOnline(false);
     expectNoJniWarnings();
     std::filesystem::remove_all(work);
 }

@@ -9,6 +9,10 @@ public class ActivityBase {
     // The folders a device's activity gives for "ResourcePath" and "WritablePath"; null: no answer.
     public static String resourcePath = null;
     public static String writablePath = null;
+    // The ad and app list server ("host:port") and the caches folder; null: no answer, and the
+    // fixed "/data/caches".
+    public static String adInfoHost = null;
+    public static String cachesPath = null;
 
     public static String LocalizedString(String key, int index) {
         Log.add("LocalizedString " + Log.esc(key) + " " + index);
@@ -30,6 +34,12 @@ public class ActivityBase {
         if (key.equals("WritablePath")) {
             return writablePath;
         }
+        if (adInfoHost != null && (key.equals("AdInfoHost") || key.equals("AppInfoHost"))) {
+            return adInfoHost;
+        }
+        if (adInfoHost != null && key.equals("AdMediationFileName")) {
+            return "ad_settings.plist";
+        }
         return "text:" + key;
     }
 
@@ -40,7 +50,7 @@ public class ActivityBase {
 
     public static String GetCachesPath() {
         Log.add("GetCachesPath");
-        return "/data/caches";
+        return cachesPath != null ? cachesPath : "/data/caches";
     }
 
     public static String GetBuildVersion() {
