@@ -42,7 +42,6 @@ endif()
 find_package(JNI REQUIRED)
 # pugixml from Debian's static archive (built PIC), so the JNI library needs no libpugixml.
 find_package(pugixml REQUIRED)
-find_package(ZLIB REQUIRED)
 if(ST_PHONE_ONLY)
   return()
 endif()

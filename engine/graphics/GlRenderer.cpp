@@ -1,7 +1,6 @@
 #include "engine/graphics/GlRenderer.h"
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <EGL/egl.h>
 
@@ -10,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/core/Log.h"
 #include "engine/graphics/PngEncoder.h"
 
 namespace engine {
@@ -67,7 +67,7 @@ GLuint compile(GLenum type, const char* source) {
     if (ok != GL_TRUE) {
         char log[512] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        SDL_Log("GL shader: %s", log);
+        writeLog(LogLevel::Error, "GL shader: ", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -90,7 +90,7 @@ GLuint link(const char* fragmentSource) {
         if (ok != GL_TRUE) {
             char log[512] = {};
             glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            SDL_Log("GL program: %s", log);
+            writeLog(LogLevel::Error, "GL program: ", log);
             glDeleteProgram(program);
             program = 0;
         }
