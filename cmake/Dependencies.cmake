@@ -1,5 +1,6 @@
-# Every dependency comes from Debian's packages (scripts/setup installs them). An Android build takes
-# the NDK's own libraries and fetches the rest at pinned releases (cmake/AndroidDependencies.cmake).
+# Every dependency comes from Debian's packages (scripts/setup installs them). An Android build
+# takes the NDK's own libraries and fetches the rest at pinned releases
+# (cmake/AndroidDependencies.cmake).
 find_package(Threads REQUIRED)
 if(ANDROID)
   include(${CMAKE_CURRENT_LIST_DIR}/AndroidDependencies.cmake)
