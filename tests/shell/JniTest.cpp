@@ -211,6 +211,41 @@ protected:
         env_->DeleteLocalRef(driver);
     }
 
+    // NativeDriver.playEffectThenFrame: the host's effect request, then a frame on the GL thread.
+    void playEffectThenFrame(const char* name) {
+        jclass driver = hostClass("NativeDriver");
+        jmethodID play =
+            env_->GetStaticMethodID(driver, "playEffectThenFrame", "(Ljava/lang/String;)V");
+        jstring file = env_->NewStringUTF(name);
+        env_->CallStaticVoidMethod(driver, play, file);
+        EXPECT_FALSE(env_->ExceptionCheck());
+        env_->DeleteLocalRef(file);
+        env_->DeleteLocalRef(driver);
+    }
+
+    // NativeDriver.pullAudio: what the host's audio thread pulls, frames * 2 samples.
+    std::vector<int16_t> pullAudio(int frames) {
+        jclass driver = hostClass("NativeDriver");
+        jmethodID pull = env_->GetStaticMethodID(driver, "pullAudio", "(I)[S");
+        auto array = static_cast<jshortArray>(env_->CallStaticObjectMethod(driver, pull, frames));
+        EXPECT_FALSE(env_->ExceptionCheck());
+        std::vector<int16_t> pcm(static_cast<size_t>(env_->GetArrayLength(array)));
+        env_->GetShortArrayRegion(array, 0, static_cast<jsize>(pcm.size()),
+                                  reinterpret_cast<jshort*>(pcm.data()));
+        env_->DeleteLocalRef(array);
+        env_->DeleteLocalRef(driver);
+        return pcm;
+    }
+
+    // The frames the last pullAudio got.
+    int pulledFrames() {
+        jclass driver = hostClass("NativeDriver");
+        const int frames =
+            env_->GetStaticIntField(driver, env_->GetStaticFieldID(driver, "pulledFrames", "I"));
+        env_->DeleteLocalRef(driver);
+        return frames;
+    }
+
     // GameRenderer.nativeRender: one more frame on the host's GL thread.
     void renderFrame() {
         jclass renderer = hostClass("GameRenderer");
@@ -730,11 +765,11 @@ TEST_F(ShellJni, LoadedLibraryFindsItsPicturesAndSavesInTheHostsFolders) {
 }
 
 // The host extracts nothing: it names its package file (an APK-like zip built here by Java's
-// java.util.zip from the committed assets, pictures stored and the rest deflated), and the
-// library reads its pictures from the package's "assets/" entries. The splash shows as from the
-// asset folder, and again once the surface is re-created (the context lost, the pictures
-// uploaded anew).
-TEST_F(ShellJni, LoadedLibraryReadsItsPicturesFromThePackageAndSurvivesAContextLoss) {
+// java.util.zip from the committed assets, pictures and sounds stored, the rest deflated), and
+// the library reads its pictures and sounds from the package's "assets/" entries. The splash shows
+// as from the asset folder, and again once the surface is re-created (the context lost, the
+// pictures uploaded anew); an effect plays into the host's audio sample for sample.
+TEST_F(ShellJni, LoadedLibraryReadsItsAssetsFromThePackageAndSurvivesAContextLoss) {
     std::string why;
     auto context = engine::HeadlessGlContext::create(480, 800, &why);
     if (context == nullptr) {
@@ -797,6 +832,17 @@ TEST_F(ShellJni, LoadedLibraryReadsItsPicturesFromThePackageAndSurvivesAContextL
         ExpectSplashFrame(frame, *splash);
         EXPECT_EQ(frame.countRgb(0, 0, 480, 40, 0, 0, 0), 480 * 40);
     }
+
+    // A sound from the package too: the effect the host's audio thread pulls is the decoded file.
+    playEffectThenFrame("se07.ogg");
+    auto effect = engine::MixerAudioBackend::load(assets + "/se07.ogg");
+    ASSERT_NE(effect, nullptr);
+    const int length = static_cast<int>(effect->frames());
+    const std::vector<int16_t> heard = pullAudio(length);
+    EXPECT_EQ(pulledFrames(), length);
+    ASSERT_EQ(heard.size(), 2 * effect->frames());
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), effect->data())) << "the effect is heard";
+
     setHostFolders(nullptr, nullptr);
     expectNoJniWarnings();
     std::filesystem::remove_all(work);
@@ -918,33 +964,14 @@ TEST_F(ShellJni, LoadedLibraryPlaysAnEffectIntoTheHostsAudio) {
     ASSERT_NO_FATAL_FAILURE(loadLibrary());
     ASSERT_NO_FATAL_FAILURE(startRenderer(480, 800, 1));
 
-    jclass driver = hostClass("NativeDriver");
-    jmethodID pull = env_->GetStaticMethodID(driver, "pullAudio", "(I)[S");
-    jmethodID play =
-        env_->GetStaticMethodID(driver, "playEffectThenFrame", "(Ljava/lang/String;)V");
-    jfieldID pulled = env_->GetStaticFieldID(driver, "pulledFrames", "I");
-    ASSERT_TRUE(pull != nullptr && play != nullptr && pulled != nullptr);
-    auto pullAudio = [&](int frames) {
-        auto array = static_cast<jshortArray>(env_->CallStaticObjectMethod(driver, pull, frames));
-        EXPECT_FALSE(env_->ExceptionCheck());
-        std::vector<int16_t> pcm(static_cast<size_t>(env_->GetArrayLength(array)));
-        env_->GetShortArrayRegion(array, 0, static_cast<jsize>(pcm.size()),
-                                  reinterpret_cast<jshort*>(pcm.data()));
-        env_->DeleteLocalRef(array);
-        return pcm;
-    };
-
-    jstring file = env_->NewStringUTF("se07.ogg");
-    env_->CallStaticVoidMethod(driver, play, file);
-    ASSERT_FALSE(env_->ExceptionCheck());
-    env_->DeleteLocalRef(file);
+    playEffectThenFrame("se07.ogg");
     EXPECT_NE(javaLog().find("StartAudio 44100 2\n"), std::string::npos) << javaLog();
 
     auto effect = engine::MixerAudioBackend::load(assets + "/se07.ogg");
     ASSERT_NE(effect, nullptr);
     const int length = static_cast<int>(effect->frames());
     const std::vector<int16_t> heard = pullAudio(length);
-    EXPECT_EQ(env_->GetStaticIntField(driver, pulled), length);
+    EXPECT_EQ(pulledFrames(), length);
     ASSERT_EQ(heard.size(), 2 * effect->frames());
     long long loud = 0;
     int wrong = 0;
@@ -956,10 +983,9 @@ TEST_F(ShellJni, LoadedLibraryPlaysAnEffectIntoTheHostsAudio) {
     EXPECT_EQ(wrong, 0) << "of " << heard.size() << " samples";
 
     const std::vector<int16_t> after = pullAudio(4410);
-    EXPECT_EQ(env_->GetStaticIntField(driver, pulled), 4410);
+    EXPECT_EQ(pulledFrames(), 4410);
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](int16_t s) { return s == 0; }))
         << "silence once the effect has ended";
-    env_->DeleteLocalRef(driver);
     setHostFolders(nullptr, nullptr);
     expectNoJniWarnings();
     std::filesystem::remove_all(dataHome);
