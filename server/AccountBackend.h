@@ -26,7 +26,7 @@ public:
     // are, which is what makes a rank cost the same at 10M accounts as at 1k. A new best moves
     // the player on each level where its slot changed. Each (level, slot) is split in shards
     // that writers pick at random (several on PostgreSQL, where servers write concurrently), so
-    // hot counters such as the top levels do not serialise every writer; readers sum them.
+    // hot counters such as the upper levels do not serialise every writer; readers sum them.
     static constexpr int kCountLevels = 4;
     static constexpr int kCountFanoutBits = 6;
     static constexpr int64_t kMaxScore = 999999;

@@ -11,9 +11,15 @@
 
 namespace {
 
-// Shards per counter row: writers pick one at random, so two servers' new bests rarely wait
-// for the same row; a reader sums at most this many rows per slot.
-constexpr int kShards = 16;
+// Shards per counter row above the exact scores: writers pick one at random, so two servers'
+// new bests rarely wait for the same row; a reader sums at most this many rows per slot. The
+// exact scores' rows are spread over hundreds of scores already and are read most (up to 63 of
+// them per rank), so they keep one shard.
+constexpr int kShards = 8;
+
+int ShardOf(int level, int shard) {
+    return level == 0 ? 0 : shard;
+}
 
 enum StatementId {
     StInsertAccount,
@@ -520,7 +526,7 @@ public:
             // The counts grow by what was added: other servers may be counting meanwhile.
             const int shard = RandomShard();
             for (const auto& [key, n] : counts) {
-                if (!Add(*c, key.first, key.second, shard, n, retry)) {
+                if (!Add(*c, key.first, key.second, ShardOf(key.first, shard), n, retry)) {
                     return false;
                 }
             }
@@ -547,7 +553,7 @@ private:
                            bool& retry) {
         const int shard = RandomShard();
         for (const auto& m : CountMoves(oldScore ? *oldScore : -1, newScore)) {
-            if (!Add(c, m.level, m.slot, shard, m.delta, retry)) {
+            if (!Add(c, m.level, m.slot, ShardOf(m.level, shard), m.delta, retry)) {
                 return false;
             }
         }
