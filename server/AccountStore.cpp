@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include "server/AccountBackend.h"
 #include "server/Sha256.h"
@@ -151,16 +152,27 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         return out;
     }
     backend_->ReadRanking([&](AccountBackend::RankingReader& r) {
-        // Consecutive rows in ranking order: a row with the score of the row before it shares
-        // its rank; the next lower score's rank is that rank plus the players on the score above
-        // (one counter read); a block's first row counts the players above it.
-        auto addRows = [&](std::vector<Profile>& rows, bool atTop) {
+        // Consecutive rows in ranking order from global position `start` (when known): a row
+        // with the score of the row before it shares its rank; any other is 1 + the players above
+        // it, which for all but a block's first row is its position + 1, or (position unknown)
+        // the rank before plus the players on the score before (one counter read).
+        std::optional<std::pair<int64_t, int64_t>> counted;  // a score and its HigherThan
+        auto higherThan = [&](int64_t score) {
+            if (!counted || counted->first != score) {
+                counted = std::make_pair(score, r.HigherThan(score));
+            }
+            return counted->second;
+        };
+        auto addRows = [&](std::vector<Profile>& rows, std::optional<int64_t> start) {
             for (size_t i = 0; i < rows.size(); ++i) {
                 RankedEntry e{std::move(rows[i]), 0};
+                const int64_t score = *e.profile.bestScore;
                 if (i == 0) {
-                    e.rank = static_cast<int>(atTop ? 1 : 1 + r.HigherThan(*e.profile.bestScore));
+                    e.rank = static_cast<int>(start == 0 ? 1 : 1 + higherThan(score));
                 } else if (out.back().profile.bestScore == e.profile.bestScore) {
                     e.rank = out.back().rank;
+                } else if (start) {
+                    e.rank = static_cast<int>(*start + static_cast<int64_t>(i) + 1);
                 } else {
                     e.rank = static_cast<int>(out.back().rank +
                                               r.CountEqual(*out.back().profile.bestScore));
@@ -170,7 +182,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         };
         {
             std::vector<Profile> rows = r.Top(top);
-            addRows(rows, true);
+            addRows(rows, 0);
         }
         std::optional<AccountBackend::RankingReader::Self> self;
         if (rowId) {
@@ -194,7 +206,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         // nearer end: tens of thousands share a real score. A player with `cap` or more equal
         // scores on both sides is far from both ends, where the place itself is not needed.
         const int64_t cap = around + topCount + 1;
-        const int64_t higher = r.HigherThan(best);
+        const int64_t higher = higherThan(best);
         std::optional<int64_t> earlier = r.EqualEarlier(best, order, cap);
         if (*earlier >= cap) {
             const int64_t later = r.EqualLater(best, order, cap);
@@ -205,13 +217,13 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         int64_t wantBelow = around - 1 - before;
         bool inTop = false;
         int64_t skip = 0;
+        std::optional<int64_t> start;
         if (earlier) {
             const int64_t position = higher + *earlier;
-            const int64_t start =
-                std::max(topCount, std::min<int64_t>(position - before, total - size));
-            inTop = position < start;
-            skip = start - position - 1;
-            wantAbove = position - start;
+            start = std::max(topCount, std::min<int64_t>(position - before, total - size));
+            inTop = position < *start;
+            skip = *start - position - 1;
+            wantAbove = position - *start;
             wantBelow = std::min<int64_t>(size - 1 - wantAbove, total - position - 1);
         }
         auto append = [](std::vector<Profile>& to, std::vector<Profile>&& more) {
@@ -247,7 +259,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
                 append(window, below(wantBelow));
             }
         }
-        addRows(window, false);
+        addRows(window, start);
     });
     return out;
 }
