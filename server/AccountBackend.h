@@ -83,6 +83,15 @@ public:
         virtual int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) = 0;
         virtual int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) = 0;
         virtual int64_t Total() = 0;  // ranked players
+        // A player's place: every count above at once (one round trip where the database is
+        // remote); earlier and later are capped as in EqualEarlier/EqualLater.
+        struct Place {
+            int64_t total = 0, higher = 0, equal = 0, earlier = 0, later = 0;
+        };
+        virtual Place PlaceOf(int64_t score, int64_t seq, int64_t cap) {
+            return Place{Total(), HigherThan(score), CountEqual(score),
+                         EqualEarlier(score, seq, cap), EqualLater(score, seq, cap)};
+        }
         // Neighbours in ranking order, nearest first.
         virtual std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) = 0;
         virtual std::vector<Profile> AboveHigher(int64_t score, int64_t n) = 0;

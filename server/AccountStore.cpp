@@ -193,25 +193,27 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         }
         const int64_t best = *self->profile.bestScore;
         const int64_t order = self->seq;
-        const int64_t total = r.Total();
+        // The player's place among players of its score is counted only up to `cap`, from the
+        // nearer end: tens of thousands share a real score. A player with `cap` or more equal
+        // scores on both sides is far from both ends, where the place itself is not needed.
+        const int64_t topCount = static_cast<int64_t>(out.size());
+        const int64_t cap = around + topCount + 1;
+        const auto place = r.PlaceOf(best, order, cap);
+        const int64_t total = place.total;
+        const int64_t higher = place.higher;
+        counted = std::make_pair(best, higher);
         // The window lies below the top block, so nobody is listed twice: it keeps the player at
         // the fifth place of ten where it can, and stays inside the ranking at both ends.
-        const int64_t topCount = static_cast<int64_t>(out.size());
         const int64_t size = std::min<int64_t>(around, total - topCount);
         if (size <= 0) {
             return;
         }
         const int64_t before = (around - 1) / 2;
-        // The player's place among players of its score is counted only up to `cap`, from the
-        // nearer end: tens of thousands share a real score. A player with `cap` or more equal
-        // scores on both sides is far from both ends, where the place itself is not needed.
-        const int64_t cap = around + topCount + 1;
-        const int64_t higher = higherThan(best);
-        std::optional<int64_t> earlier = r.EqualEarlier(best, order, cap);
-        if (*earlier >= cap) {
-            const int64_t later = r.EqualLater(best, order, cap);
-            earlier =
-                later < cap ? std::optional<int64_t>(r.CountEqual(best) - 1 - later) : std::nullopt;
+        std::optional<int64_t> earlier;
+        if (place.earlier < cap) {
+            earlier = place.earlier;
+        } else if (place.later < cap) {
+            earlier = place.equal - 1 - place.later;
         }
         int64_t wantAbove = before;
         int64_t wantBelow = around - 1 - before;

@@ -39,6 +39,7 @@ enum StatementId {
     StEqualEarlier,
     StEqualLater,
     StTotal,
+    StPlace,
     StAboveSame,
     StAboveHigher,
     StBelowSame,
@@ -84,6 +85,18 @@ const char* const kSql[StCount] = {
     "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $1 AND best_seq > $2 "
     "LIMIT $3) AS capped",
     "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3",
+    // PlaceOf: the five counts above in one round trip ($1-$7 as HigherThan's, $8 the score,
+    // $9 the order, $10 the cap).
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > $1 AND slot < $2) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND slot > $3 AND slot < $4) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND slot > $5 AND slot < $6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND slot > $7), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = $8), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $8 AND best_seq < $9 "
+    "LIMIT $10) AS e), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $8 AND best_seq > $9 "
+    "LIMIT $10) AS l)",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score = $1 AND best_seq < $2 ORDER BY best_seq DESC LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
@@ -326,6 +339,20 @@ public:
     }
     int64_t CountEqual(int64_t score) override {
         return c_.Run(StCountEqual, Params().Int(score)).Count();
+    }
+    Place PlaceOf(int64_t score, int64_t seq, int64_t cap) override {
+        Params p;
+        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
+            p.Int(AccountBackend::SiblingLow(score, level))
+                .Int(AccountBackend::SiblingHigh(score, level));
+        }
+        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        p.Int(score).Int(seq).Int(cap);
+        const Result r = c_.Run(StPlace, p);
+        if (r.Rows() != 1) {
+            return Place{};
+        }
+        return Place{r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3), r.Int(0, 4)};
     }
     int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) override {
         return c_.Run(StEqualEarlier, Params().Int(score).Int(seq).Int(cap)).Count();

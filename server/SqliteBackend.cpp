@@ -112,8 +112,9 @@ const char* const kSchema[] = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = NORMAL",
     // Pages read through a mapping rather than a read() per page, and a larger cache per
-    // connection: the ranking touches a few hundred rows of a file of tens of megabytes.
-    "PRAGMA mmap_size = 268435456",
+    // connection. Ten million accounts make a file of about 2 GB whose index pages a ranking
+    // reads at random; the mapping covers what SQLite allows (its default ceiling is 2 GB).
+    "PRAGMA mmap_size = 2147418112",
     "PRAGMA cache_size = -16384",
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id INTEGER PRIMARY KEY,"
