@@ -402,6 +402,26 @@ void RunClients(benchmark::State& state, const Run& run) {
             requests.push_back({Frame(p), true});
         }
     }
+    // One untimed pass first: the runs compare warm servers (a fresh connection's first reads of
+    // a large file are page faults, which would otherwise be most of a short run at 10M).
+    if (run.kind != KindMinimal) {
+        std::vector<std::thread> warm;
+        std::atomic<int> at{0};
+        for (int c = 0; c < std::min(run.clients, 16); ++c) {
+            warm.emplace_back([&] {
+                for (int i = at++; i < kRequestsPerRun; i = at++) {
+                    const Request& r = requests[static_cast<size_t>(i) % requests.size()];
+                    if (!r.answered) {
+                        continue;  // new bests are not warmed: they would change the ranking
+                    }
+                    Exchange(ports[static_cast<size_t>(i) % ports.size()], r.frame, true);
+                }
+            });
+        }
+        for (auto& t : warm) {
+            t.join();
+        }
+    }
     std::vector<double> latencies;
     int64_t done = 0, failed = 0;
     double seconds = 0;
