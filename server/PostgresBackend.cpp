@@ -525,7 +525,7 @@ public:
     bool Import(const std::vector<AccountStore::ImportRow>& rows,
                 const std::vector<Digest>& digests) override {
         auto c = Borrow();
-        return c->Transaction("BEGIN", [&](bool& retry) {
+        const bool imported = c->Transaction("BEGIN", [&](bool& retry) {
             std::map<std::pair<int, int64_t>, int64_t> counts;
             for (size_t i = 0; i < rows.size(); ++i) {
                 const AccountStore::ImportRow& row = rows[i];
@@ -559,6 +559,13 @@ public:
             }
             return true;
         });
+        // The planner's statistics of a table that just grew by a bulk load: without them it
+        // keeps the plans of a small table (whole scans) until autovacuum gets round to it.
+        if (imported && rows.size() >= 10000) {
+            c->Exec("ANALYZE accounts");
+            c->Exec("ANALYZE score_counts");
+        }
+        return imported;
     }
 
 private:
