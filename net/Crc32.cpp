@@ -164,7 +164,7 @@ bool CpuHasCrcInstructions() {
 // ARMv8's CRC32 instructions compute exactly zlib's CRC (the reflected IEEE polynomial) eight
 // bytes at a time. They are optional before ARMv8.1, so the CPU is asked (HWCAP_CRC32).
 __attribute__((target("+crc"))) uint32_t UpdateArmCrc(uint32_t c, const unsigned char* data,
-                                                       size_t length) {
+                                                      size_t length) {
     while (length != 0 && (reinterpret_cast<uintptr_t>(data) & 7) != 0) {
         c = __crc32b(c, *data++);
         --length;

@@ -143,8 +143,8 @@ void genericRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
         const uint32x4_t src = vld1q_u32(in + i);
         if (vmaxvq_u32(vshrq_n_u32(src, 24)) == 0)
             continue;  // clear: adds nothing in either blend
-        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(
-                               src, vld1q_u32(out + i), modulate));
+        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(src, vld1q_u32(out + i),
+                                                                            modulate));
     }
 #endif
     for (; i < n; ++i)

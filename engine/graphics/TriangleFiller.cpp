@@ -494,8 +494,8 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
             vst1q_u32(out + i, src);  // its solid middle
             continue;
         }
-        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(
-                               src, vld1q_u32(out + i), modulate));
+        vst1q_u32(out + i, software_blend::blendTexels4<Additive, Modulate>(src, vld1q_u32(out + i),
+                                                                            modulate));
     }
 #endif
     for (; i < count; ++i)

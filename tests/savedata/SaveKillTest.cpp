@@ -33,8 +33,8 @@ public:
             }
 #ifdef ST_CHILD_EMULATOR
             // A cross-built child runs under the same emulator as this test.
-            const char* args[] = {ST_CHILD_EMULATOR, ST_SAVE_LOOP_CHILD, data.c_str(),
-                                  backup.c_str(), flaky ? "flaky" : nullptr, nullptr};
+            const char* args[] = {ST_CHILD_EMULATOR, ST_SAVE_LOOP_CHILD,        data.c_str(),
+                                  backup.c_str(),    flaky ? "flaky" : nullptr, nullptr};
 #else
             const char* args[] = {ST_SAVE_LOOP_CHILD, data.c_str(), backup.c_str(),
                                   flaky ? "flaky" : nullptr, nullptr};
