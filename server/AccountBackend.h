@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,9 +19,51 @@ public:
     using Digest = std::array<uint8_t, 32>;  // SHA-256 of an account ID
     using Profile = AccountStore::Profile;
 
-    // Both databases count best scores in the same buckets, so their tables read alike.
-    static constexpr int64_t kBucketWidth = 1000;  // points of best score per row of score_buckets
-    static constexpr int64_t kGroupWidth = 32;     // buckets per row of score_bucket_groups
+    // Ranked players are counted per best score in score_counts, a tree of four levels: level 0
+    // has a row per exact score, each level above one per 64 slots of the level below (scores
+    // are below 2^20, so level 3 has at most 4 slots). Players above a score are the slots above
+    // it among its siblings on each level: at most 63 x 3 + 3 slots however many players there
+    // are, which is what makes a rank cost the same at 10M accounts as at 1k. A new best moves
+    // the player on each level where its slot changed. Each (level, slot) is split in shards
+    // that writers pick at random (several on PostgreSQL, where servers write concurrently), so
+    // hot counters such as the upper levels do not serialise every writer; readers sum them.
+    static constexpr int kCountLevels = 4;
+    static constexpr int kCountFanoutBits = 6;
+    static constexpr int64_t kMaxScore = 999999;
+
+    struct CountMove {
+        int level;
+        int64_t slot;
+        int delta;
+    };
+    // The counter changes of a best going from old (negative: unranked) to now, in (level,
+    // slot) order, so that concurrent writers lock rows in one order.
+    static std::vector<CountMove> CountMoves(int64_t old, int64_t now) {
+        std::vector<CountMove> moves;
+        for (int level = 0; level < kCountLevels; ++level) {
+            const int shift = level * kCountFanoutBits;
+            const int64_t to = now >> shift;
+            if (old >= 0 && (old >> shift) == to) {
+                continue;
+            }
+            if (old >= 0) {
+                moves.push_back({level, old >> shift, -1});
+            }
+            moves.push_back({level, to, 1});
+        }
+        std::sort(moves.begin(), moves.end(), [](const CountMove& a, const CountMove& b) {
+            return a.level != b.level ? a.level < b.level : a.slot < b.slot;
+        });
+        return moves;
+    }
+    // Bounds of "players above score" on one level: slots in (low, high) for levels below the
+    // top, slots above low on the top level.
+    static int64_t SiblingLow(int64_t score, int level) {
+        return score >> (level * kCountFanoutBits);
+    }
+    static int64_t SiblingHigh(int64_t score, int level) {
+        return ((SiblingLow(score, level) >> kCountFanoutBits) + 1) << kCountFanoutBits;
+    }
 
     // The ranking reads of one snapshot (ReadRanking): every count and row from the same state.
     class RankingReader {
@@ -34,8 +77,21 @@ public:
         virtual std::vector<Profile> Top(int n) = 0;
         virtual std::optional<Self> Me(int64_t rowId) = 0;  // none when unknown or unscored
         virtual int64_t HigherThan(int64_t score) = 0;      // players with a higher best
-        virtual int64_t EqualEarlier(int64_t score, int64_t seq) = 0;
+        virtual int64_t CountEqual(int64_t score) = 0;      // players with this best
+        // Players with this best reached before / after seq, counted up to cap (an index range
+        // of at most cap rows).
+        virtual int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) = 0;
+        virtual int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) = 0;
         virtual int64_t Total() = 0;  // ranked players
+        // A player's place: every count above at once (one round trip where the database is
+        // remote); earlier and later are capped as in EqualEarlier/EqualLater.
+        struct Place {
+            int64_t total = 0, higher = 0, equal = 0, earlier = 0, later = 0;
+        };
+        virtual Place PlaceOf(int64_t score, int64_t seq, int64_t cap) {
+            return Place{Total(), HigherThan(score), CountEqual(score),
+                         EqualEarlier(score, seq, cap), EqualLater(score, seq, cap)};
+        }
         // Neighbours in ranking order, nearest first.
         virtual std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) = 0;
         virtual std::vector<Profile> AboveHigher(int64_t score, int64_t n) = 0;

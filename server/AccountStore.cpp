@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include "server/AccountBackend.h"
 #include "server/Sha256.h"
@@ -151,19 +152,30 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         return out;
     }
     backend_->ReadRanking([&](AccountBackend::RankingReader& r) {
-        // Consecutive rows in ranking order from global position `start`: a row with the score
-        // of the row before it shares its rank; any other is 1 + the players above it, which for
-        // all but the first row is its position + 1.
-        auto addRows = [&](std::vector<Profile>& rows, int64_t start) {
+        // Consecutive rows in ranking order from global position `start` (when known): a row
+        // with the score of the row before it shares its rank; any other is 1 + the players above
+        // it, which for all but a block's first row is its position + 1, or (position unknown)
+        // the rank before plus the players on the score before (one counter read).
+        std::optional<std::pair<int64_t, int64_t>> counted;  // a score and its HigherThan
+        auto higherThan = [&](int64_t score) {
+            if (!counted || counted->first != score) {
+                counted = std::make_pair(score, r.HigherThan(score));
+            }
+            return counted->second;
+        };
+        auto addRows = [&](std::vector<Profile>& rows, std::optional<int64_t> start) {
             for (size_t i = 0; i < rows.size(); ++i) {
                 RankedEntry e{std::move(rows[i]), 0};
+                const int64_t score = *e.profile.bestScore;
                 if (i == 0) {
-                    e.rank =
-                        static_cast<int>(start == 0 ? 1 : 1 + r.HigherThan(*e.profile.bestScore));
+                    e.rank = static_cast<int>(start == 0 ? 1 : 1 + higherThan(score));
                 } else if (out.back().profile.bestScore == e.profile.bestScore) {
                     e.rank = out.back().rank;
+                } else if (start) {
+                    e.rank = static_cast<int>(*start + static_cast<int64_t>(i) + 1);
                 } else {
-                    e.rank = static_cast<int>(start + static_cast<int64_t>(i) + 1);
+                    e.rank = static_cast<int>(out.back().rank +
+                                              r.CountEqual(*out.back().profile.bestScore));
                 }
                 out.push_back(std::move(e));
             }
@@ -181,18 +193,41 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         }
         const int64_t best = *self->profile.bestScore;
         const int64_t order = self->seq;
-        const int64_t position = r.HigherThan(best) + r.EqualEarlier(best, order);
-        const int64_t total = r.Total();
+        // The player's place among players of its score is counted only up to `cap`, from the
+        // nearer end: tens of thousands share a real score. A player with `cap` or more equal
+        // scores on both sides is far from both ends, where the place itself is not needed.
+        const int64_t topCount = static_cast<int64_t>(out.size());
+        const int64_t cap = around + topCount + 1;
+        const auto place = r.PlaceOf(best, order, cap);
+        const int64_t total = place.total;
+        const int64_t higher = place.higher;
+        counted = std::make_pair(best, higher);
         // The window lies below the top block, so nobody is listed twice: it keeps the player at
         // the fifth place of ten where it can, and stays inside the ranking at both ends.
-        const int64_t topCount = static_cast<int64_t>(out.size());
         const int64_t size = std::min<int64_t>(around, total - topCount);
         if (size <= 0) {
             return;
         }
         const int64_t before = (around - 1) / 2;
-        const int64_t start =
-            std::max(topCount, std::min<int64_t>(position - before, total - size));
+        std::optional<int64_t> earlier;
+        if (place.earlier < cap) {
+            earlier = place.earlier;
+        } else if (place.later < cap) {
+            earlier = place.equal - 1 - place.later;
+        }
+        int64_t wantAbove = before;
+        int64_t wantBelow = around - 1 - before;
+        bool inTop = false;
+        int64_t skip = 0;
+        std::optional<int64_t> start;
+        if (earlier) {
+            const int64_t position = higher + *earlier;
+            start = std::max(topCount, std::min<int64_t>(position - before, total - size));
+            inTop = position < *start;
+            skip = *start - position - 1;
+            wantAbove = position - *start;
+            wantBelow = std::min<int64_t>(size - 1 - wantAbove, total - position - 1);
+        }
         auto append = [](std::vector<Profile>& to, std::vector<Profile>&& more) {
             to.insert(to.end(), std::make_move_iterator(more.begin()),
                       std::make_move_iterator(more.end()));
@@ -206,17 +241,14 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
             return rows;
         };
         std::vector<Profile> window;
-        if (position < start) {
+        if (inTop) {
             // The player is in the top block: the window is the rows that follow it.
-            const int64_t skip = start - position - 1;
             std::vector<Profile> rows = below(skip + size);
             if (static_cast<int64_t>(rows.size()) > skip) {
                 window.assign(std::make_move_iterator(rows.begin() + skip),
                               std::make_move_iterator(rows.end()));
             }
         } else {
-            const int64_t wantAbove = position - start;
-            const int64_t wantBelow = std::min<int64_t>(size - 1 - wantAbove, total - position - 1);
             // Nearest first: equal scores reached earlier, then higher scores.
             std::vector<Profile> above = r.AboveSame(best, order, wantAbove);
             if (static_cast<int64_t>(above.size()) < wantAbove) {

@@ -5,9 +5,11 @@
 #include <pthread.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,8 @@
 #include "net/FrameCodec.h"
 #include "server/AccountStore.h"
 #include "server/FileLookup.h"
+#include "server/HttpFileService.h"
+#include "server/PeerLimit.h"
 #include "server/RequestHandler.h"
 
 namespace fs = std::filesystem;
@@ -44,17 +48,19 @@ std::vector<unsigned char> FrameOf(const unsigned char* packet, int length, cons
 // thread of its loop.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(asio::ip::tcp::socket socket, RequestHandler& handler, const Crc32& crc,
-            const CEncryptDataUtil& scrambler, std::chrono::milliseconds idle,
-            std::chrono::milliseconds deadline)
+    Session(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+            RequestHandler& handler, const Crc32& crc, const CEncryptDataUtil& scrambler,
+            std::chrono::milliseconds idle, std::chrono::milliseconds deadline, size_t maxRequest)
         : socket_(std::move(socket)),
+          slot_(std::move(slot)),
           timer_(socket_.get_executor()),
           handler_(handler),
           crc_(crc),
           scrambler_(scrambler),
           reassembler_(crc, scrambler),
           idle_(idle),
-          deadline_(deadline) {}
+          deadline_(deadline),
+          maxFrame_(netframe::kHeaderSize + maxRequest) {}
 
     void Start() {
         greeting_ = FrameOf(kGreeting, sizeof(kGreeting), crc_, scrambler_);
@@ -97,6 +103,22 @@ private:
     }
 
     void OnBytes(size_t n) {
+        // A request is a few hundred bytes: this server's own limit, far below the frame
+        // format's, bounds what one peer may make it hold. Bytes past the first frame's limit are
+        // never buffered; a header announcing more ends the connection at once.
+        n = std::min(n, maxFrame_ - received_);
+        const size_t headBytes = std::min<size_t>(
+            n, netframe::kHeaderSize - std::min<size_t>(received_, netframe::kHeaderSize));
+        std::copy_n(buffer_.begin(), headBytes, head_.begin() + received_);
+        received_ += n;
+        if (received_ >= netframe::kHeaderSize &&
+            received_ - n<netframe::kHeaderSize&& static_cast<size_t>(
+                              std::max(0, netframe::ReadHeader(head_.data()).payloadLength)) +
+                          netframe::kHeaderSize>
+                            maxFrame_) {
+            Close();
+            return;
+        }
         bool gotFrame = false, frameOk = false;
         std::vector<unsigned char> request;
         const auto result = reassembler_.Feed(
@@ -112,6 +134,10 @@ private:
             return;
         }
         if (!gotFrame) {
+            if (received_ >= maxFrame_) {
+                Close();  // longer than any request may be
+                return;
+            }
             ArmTimer();
             Read();
             return;
@@ -140,6 +166,7 @@ private:
     }
 
     asio::ip::tcp::socket socket_;
+    std::unique_ptr<PeerLimit::Slot> slot_;
     asio::steady_timer timer_;
     RequestHandler& handler_;
     const Crc32& crc_;
@@ -148,9 +175,148 @@ private:
     std::chrono::milliseconds idle_;
     std::chrono::milliseconds deadline_;
     std::chrono::steady_clock::time_point deadlineAt_;
+    const size_t maxFrame_;
+    size_t received_ = 0;
+    std::array<unsigned char, netframe::kHeaderSize> head_{};
     std::array<unsigned char, 4096> buffer_{};
     std::vector<unsigned char> greeting_;
     std::vector<unsigned char> answer_;
+    bool closed_ = false;
+};
+
+// One HTTP connection: the request head is read here, asynchronously and bounded (size, header
+// lines, idle time and one deadline for the whole exchange), so a slow or hostile peer holds no
+// thread; a complete head goes to cpp-httplib's request handling and its answer is written back.
+// One request per connection; the file service takes no bodies.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    static constexpr size_t kMaxHead = 8192;  // request line and headers
+    static constexpr int kMaxHeaderLines = 64;
+
+    HttpSession(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+                HttpFileService& service, std::chrono::milliseconds idle,
+                std::chrono::milliseconds deadline)
+        : socket_(std::move(socket)),
+          slot_(std::move(slot)),
+          timer_(socket_.get_executor()),
+          service_(service),
+          idle_(idle),
+          deadlineAt_(std::chrono::steady_clock::now() + deadline) {}
+
+    void Start() {
+        ArmTimer(idle_);
+        Read();
+    }
+
+private:
+    void ArmTimer(std::chrono::milliseconds wait) {
+        timer_.expires_at(std::min(std::chrono::steady_clock::now() + wait, deadlineAt_));
+        auto self = shared_from_this();
+        timer_.async_wait([self](const asio::error_code& ec) {
+            if (!ec) {
+                self->Close();
+            }
+        });
+    }
+
+    void Read() {
+        auto self = shared_from_this();
+        socket_.async_read_some(asio::buffer(buffer_),
+                                [self](const asio::error_code& ec, size_t n) {
+                                    if (ec || self->closed_) {
+                                        self->Close();
+                                        return;
+                                    }
+                                    self->OnBytes(n);
+                                });
+    }
+
+    void OnBytes(size_t n) {
+        const size_t searchFrom = head_.size() < 3 ? 0 : head_.size() - 3;
+        head_.append(buffer_.data(), std::min(n, kMaxHead + 4 - head_.size()));
+        size_t end = head_.find("\r\n\r\n", searchFrom);
+        if (end == std::string::npos) {
+            if (head_.size() > kMaxHead) {
+                Reply(Status(431, "Request Header Fields Too Large"));
+                return;
+            }
+            ArmTimer(idle_);
+            Read();
+            return;
+        }
+        head_.resize(end + 4);  // anything after the head is not read
+        int lines = 0;
+        for (size_t at = head_.find("\r\n"); at + 4 < head_.size();
+             at = head_.find("\r\n", at + 2)) {
+            if (++lines > kMaxHeaderLines) {
+                Reply(Status(431, "Request Header Fields Too Large"));
+                return;
+            }
+        }
+        if (HasBody()) {
+            Reply(Status(413, "Payload Too Large"));
+            return;
+        }
+        asio::error_code ec;
+        const auto peer = socket_.remote_endpoint(ec);
+        Reply(service_.Answer(head_, ec ? std::string() : peer.address().to_string(),
+                              ec ? 0 : peer.port()));
+    }
+
+    // A body announced in any way: a Content-Length other than 0, or a Transfer-Encoding.
+    bool HasBody() const {
+        std::string lower(head_.size(), ' ');
+        std::transform(head_.begin(), head_.end(), lower.begin(), [](char c) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        });
+        if (lower.find("\ntransfer-encoding:") != std::string::npos) {
+            return true;
+        }
+        for (size_t at = lower.find("\ncontent-length:"); at != std::string::npos;
+             at = lower.find("\ncontent-length:", at + 1)) {
+            const size_t value = lower.find_first_not_of(" \t", at + 16);
+            const size_t stop = lower.find("\r", value);
+            if (value == std::string::npos || lower.find_first_not_of('0', value) != stop) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static std::string Status(int code, const char* reason) {
+        return "HTTP/1.1 " + std::to_string(code) + " " + reason +
+               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    }
+
+    // Writes the answer under the same deadline, then closes.
+    void Reply(std::string answer) {
+        answer_ = std::move(answer);
+        ArmTimer(std::chrono::hours(1));  // that is, the deadline: a slow reader is cut there
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(answer_),
+                          [self](const asio::error_code&, size_t) { self->Close(); });
+    }
+
+    void Close() {
+        if (closed_) {
+            return;
+        }
+        closed_ = true;
+        asio::error_code ignored;
+        timer_.cancel();
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+    asio::ip::tcp::socket socket_;
+    std::unique_ptr<PeerLimit::Slot> slot_;
+    asio::steady_timer timer_;
+    HttpFileService& service_;
+    std::chrono::milliseconds idle_;
+    std::chrono::steady_clock::time_point deadlineAt_;
+    std::array<char, 4096> buffer_{};
+    std::string head_;
+    std::string answer_;
     bool closed_ = false;
 };
 
@@ -177,9 +343,12 @@ public:
           scrambler(options.scrambleTable ? CEncryptDataUtil(*options.scrambleTable)
                                           : CEncryptDataUtil()),
           handler(store),
+          peers(options.maxConnectionsPerAddress),
           loops(MakeLoops(std::max(1, options.threads))),
           acceptor(acceptLoop),
-          acceptRetry(acceptLoop) {}
+          acceptRetry(acceptLoop),
+          httpAcceptor(acceptLoop),
+          httpAcceptRetry(acceptLoop) {}
 
     // One single-threaded loop per worker thread: a connection lives on one loop from accept to
     // close, so its handlers never hop between threads and no loop's queue is shared (one
@@ -193,38 +362,87 @@ public:
         return out;
     }
 
-    void Accept() {
+    // Accepts on one listener for ever, starting each connection with start(socket, loop) on
+    // the next loop in turn (where it starts, greeting included, and stays until it closes).
+    template <class StartFn>
+    void Accept(asio::ip::tcp::acceptor& on, asio::steady_timer& retry, StartFn start) {
         asio::io_context& loop = *loops[nextLoop++ % loops.size()];
-        acceptor.async_accept(
-            loop, [this, &loop](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-                if (!acceptor.is_open()) {
+        on.async_accept(loop, [this, &on, &retry, &loop, start](const asio::error_code& ec,
+                                                                asio::ip::tcp::socket socket) {
+            if (!on.is_open()) {
+                return;
+            }
+            if (!ec) {
+                asio::error_code peerError;
+                const auto peer = socket.remote_endpoint(peerError);
+                auto slot = peerError ? nullptr : peers.Acquire(peer.address().to_string());
+                if (slot) {
+                    start(std::move(socket), std::move(slot), loop);
+                } else {
+                    refusedPeers.fetch_add(1, std::memory_order_relaxed);
+                    socket.close(peerError);  // that address holds its share already
+                }
+            } else {
+                acceptFailures.fetch_add(1, std::memory_order_relaxed);
+                if (OutOfResources(ec)) {
+                    // The pending connection stays queued: accepting again at once would fail
+                    // again at once and spin a core. Open connections go on meanwhile and free
+                    // descriptors as they end.
+                    retry.expires_after(kAcceptBackoff);
+                    retry.async_wait([this, &on, &retry, start](const asio::error_code& waited) {
+                        if (!waited) {
+                            Accept(on, retry, start);
+                        }
+                    });
                     return;
                 }
-                if (!ec) {
-                    // The session starts on its own loop: the greeting's write and every later
-                    // step run on that one thread, none on the accepting one.
-                    auto session =
-                        std::make_shared<Session>(std::move(socket), handler, crc, scrambler,
-                                                  Milliseconds(options.idleTimeoutSeconds),
-                                                  Milliseconds(options.requestTimeoutSeconds));
-                    asio::post(loop, [session] { session->Start(); });
-                } else {
-                    acceptFailures.fetch_add(1, std::memory_order_relaxed);
-                    if (OutOfResources(ec)) {
-                        // The pending connection stays queued: accepting again at once would fail
-                        // again at once and spin a core. Open connections go on meanwhile and free
-                        // descriptors as they end.
-                        acceptRetry.expires_after(kAcceptBackoff);
-                        acceptRetry.async_wait([this](const asio::error_code& waited) {
-                            if (!waited) {
-                                Accept();
-                            }
-                        });
-                        return;
-                    }
-                }
-                Accept();
-            });
+            }
+            Accept(on, retry, start);
+        });
+    }
+
+    void AcceptGame() {
+        Accept(acceptor, acceptRetry,
+               [this](asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+                      asio::io_context& loop) {
+                   // The session starts on its own loop: the greeting's write and every later
+                   // step run on that one thread, none on the accepting one.
+                   auto session = std::make_shared<Session>(
+                       std::move(socket), std::move(slot), handler, crc, scrambler,
+                       Milliseconds(options.idleTimeoutSeconds),
+                       Milliseconds(options.requestTimeoutSeconds),
+                       static_cast<size_t>(options.maxRequestBytes));
+                   asio::post(loop, [session] { session->Start(); });
+               });
+    }
+
+    void AcceptHttp() {
+        Accept(httpAcceptor, httpAcceptRetry,
+               [this](asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+                      asio::io_context& loop) {
+                   auto session =
+                       std::make_shared<HttpSession>(std::move(socket), std::move(slot), http,
+                                                     Milliseconds(options.idleTimeoutSeconds),
+                                                     Milliseconds(options.requestTimeoutSeconds));
+                   asio::post(loop, [session] { session->Start(); });
+               });
+    }
+
+    // Binds a listener with SO_REUSEADDR only: with SO_REUSEPORT (cpp-httplib's default) a
+    // second server on a busy port would bind silently and take half of its requests.
+    static bool Listen(asio::ip::tcp::acceptor& a, const asio::ip::tcp::endpoint& at,
+                       asio::error_code& ec) {
+        a.open(at.protocol(), ec);
+        if (!ec) {
+            a.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+        }
+        if (!ec) {
+            a.bind(at, ec);
+        }
+        if (!ec) {
+            a.listen(asio::socket_base::max_listen_connections, ec);
+        }
+        return !ec;
     }
 
     static bool OutOfResources(const asio::error_code& ec) {
@@ -258,6 +476,7 @@ public:
     CEncryptDataUtil scrambler;
     AccountStore store;
     RequestHandler handler;
+    PeerLimit peers;
     std::vector<std::unique_ptr<asio::io_context>> loops;
     // Accepting has a thread of its own, so that no request's database work delays it.
     asio::io_context acceptLoop{1};
@@ -266,10 +485,12 @@ public:
     asio::ip::tcp::acceptor acceptor;
     asio::steady_timer acceptRetry;
     std::atomic<uint64_t> acceptFailures{0};
+    std::atomic<uint64_t> refusedPeers{0};
     std::vector<std::thread> workers;
     int port = 0;
-    httplib::Server http;
-    std::thread httpThread;
+    HttpFileService http;
+    asio::ip::tcp::acceptor httpAcceptor;
+    asio::steady_timer httpAcceptRetry;
     int httpPort = -1;
     bool running = false;
 };
@@ -291,6 +512,10 @@ int GameServer::HttpPort() const {
 
 uint64_t GameServer::AcceptFailures() const {
     return impl_->acceptFailures.load(std::memory_order_relaxed);
+}
+
+uint64_t GameServer::RefusedPeers() const {
+    return impl_->refusedPeers.load(std::memory_order_relaxed);
 }
 
 bool GameServer::Start(std::string* error) {
@@ -319,27 +544,14 @@ bool GameServer::Start(std::string* error) {
         return fail("bad listen address: " + s.options.listenAddress);
     }
     const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(s.options.port));
-    s.acceptor.open(endpoint.protocol(), ec);
-    if (!ec) {
-        s.acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-        s.acceptor.bind(endpoint, ec);
-    }
-    if (!ec) {
-        s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    }
-    if (ec) {
+    if (!Impl::Listen(s.acceptor, endpoint, ec)) {
         return fail("game port " + std::to_string(s.options.port) + ": " + ec.message());
     }
     s.port = s.acceptor.local_endpoint().port();
 
     if (s.options.httpPort >= 0) {
-        // The library's default adds SO_REUSEPORT, with which a second server on a busy port
-        // binds silently and takes half of its requests. SO_REUSEADDR alone only allows a restart
-        // over connections left in TIME_WAIT.
-        s.http.set_socket_options([](socket_t sock) {
-            const int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        });
+        // The file service takes no bodies, at any layer.
+        s.http.set_payload_max_length(0);
         s.http.Get("/tallgrass/ad_info/(.+)",
                    [&s](const httplib::Request& req, httplib::Response& res) {
                        s.ServeFile("ad_info", req, res);
@@ -348,23 +560,16 @@ bool GameServer::Start(std::string* error) {
                    [&s](const httplib::Request& req, httplib::Response& res) {
                        s.ServeFile("app_info", req, res);
                    });
-        if (s.options.httpPort == 0) {
-            s.httpPort = s.http.bind_to_any_port(s.options.listenAddress);
-        } else if (s.http.bind_to_port(s.options.listenAddress, s.options.httpPort)) {
-            s.httpPort = s.options.httpPort;
+        const asio::ip::tcp::endpoint httpAt(address,
+                                             static_cast<unsigned short>(s.options.httpPort));
+        if (!Impl::Listen(s.httpAcceptor, httpAt, ec)) {
+            return fail("HTTP port " + std::to_string(s.options.httpPort) + ": " + ec.message());
         }
-        if (s.httpPort <= 0) {
-            s.httpPort = -1;
-            return fail("HTTP port " + std::to_string(s.options.httpPort) + " cannot be bound");
-        }
-        s.httpThread = std::thread([&s] { s.http.listen_after_bind(); });
-        // stop() only reaches a server that is already listening.
-        while (!s.http.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        s.httpPort = s.httpAcceptor.local_endpoint().port();
+        s.AcceptHttp();
     }
 
-    s.Accept();
+    s.AcceptGame();
     s.keepRunning.push_back(asio::make_work_guard(s.acceptLoop));
     s.workers.emplace_back([&s] {
         pthread_setname_np(pthread_self(), "st-accept");
@@ -396,9 +601,6 @@ void GameServer::Stop() {
     s.keepRunning.clear();
     asio::error_code ignored;
     s.acceptor.close(ignored);
-    if (s.httpThread.joinable()) {
-        s.http.stop();
-        s.httpThread.join();
-    }
+    s.httpAcceptor.close(ignored);
     s.running = false;
 }

@@ -17,6 +17,8 @@ struct GameServerOptions {
     int threads = 4;                      // worker threads of the game protocol
     double idleTimeoutSeconds = 15.0;     // silence that ends a connection
     double requestTimeoutSeconds = 30.0;  // a connection's whole life, however busy its peer
+    int maxRequestBytes = 4096;           // largest request packet on the game port
+    int maxConnectionsPerAddress = 128;   // open connections of one peer address; 0: no limit
     std::optional<CEncryptDataUtil::Table> scrambleTable;  // default: the process table
 };
 
@@ -36,6 +38,7 @@ public:
     int Port() const;                 // the bound game port
     int HttpPort() const;             // the bound HTTP port, or -1
     uint64_t AcceptFailures() const;  // accepts that failed (out of descriptors, aborted, ...)
+    uint64_t RefusedPeers() const;    // connections closed at once: their address had its share
 
     class Impl;
 

@@ -4,14 +4,22 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <random>
 
 #include "server/AccountBackend.h"
 #include "server/ConnectionPool.h"
 
 namespace {
 
-constexpr int64_t kBucketWidth = AccountBackend::kBucketWidth;
-constexpr int64_t kGroupWidth = AccountBackend::kGroupWidth;
+// Shards per counter row above the exact scores: writers pick one at random, so two servers'
+// new bests rarely wait for the same row; a reader sums at most this many rows per slot. The
+// exact scores' rows are spread over hundreds of scores already and are read most (up to 63 of
+// them per rank), so they keep one shard.
+constexpr int kShards = 8;
+
+int ShardOf(int level, int shard) {
+    return level == 0 ? 0 : shard;
+}
 
 enum StatementId {
     StInsertAccount,
@@ -21,15 +29,17 @@ enum StatementId {
     StSetItem,
     StLockBest,
     StRaiseBest,
-    StBucketAdd,
-    StGroupAdd,
+    StCountAdd,
     StClick,
     StClickCount,
     StTop,
     StMe,
     StHigherThan,
+    StCountEqual,
     StEqualEarlier,
+    StEqualLater,
     StTotal,
+    StPlace,
     StAboveSame,
     StAboveHigher,
     StBelowSame,
@@ -54,10 +64,8 @@ const char* const kSql[StCount] = {
     "SELECT best_score FROM accounts WHERE id = $1 FOR UPDATE",
     "UPDATE accounts SET best_score = $1, best_seq = nextval('score_seq') "
     "WHERE id = $2 AND (best_score IS NULL OR best_score < $1)",
-    "INSERT INTO score_buckets(bucket, n) VALUES($1, $2) "
-    "ON CONFLICT(bucket) DO UPDATE SET n = score_buckets.n + excluded.n",
-    "INSERT INTO score_bucket_groups(grp, n) VALUES($1, $2) "
-    "ON CONFLICT(grp) DO UPDATE SET n = score_bucket_groups.n + excluded.n",
+    "INSERT INTO score_counts(level, slot, shard, n) VALUES($1, $2, $3, $4) "
+    "ON CONFLICT(level, slot, shard) DO UPDATE SET n = score_counts.n + excluded.n",
     "INSERT INTO app_icon_clicks(screen_type, app_no, os_type, clicks) VALUES($1, $2, $3, 1) "
     "ON CONFLICT(screen_type, app_no, os_type) DO UPDATE SET clicks = app_icon_clicks.clicks + 1",
     "SELECT clicks FROM app_icon_clicks WHERE screen_type = $1 AND app_no = $2 AND os_type = $3",
@@ -65,13 +73,30 @@ const char* const kSql[StCount] = {
     "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT $1",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
     "FROM accounts WHERE id = $1 AND best_score IS NOT NULL",
-    // Players above a score: the groups above its group, the buckets above its bucket in its
-    // group, an index range inside its bucket; one round trip.
-    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups WHERE grp > $1) + "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > $2 AND bucket < $3) + "
-    "(SELECT COUNT(*) FROM accounts WHERE best_score > $4 AND best_score < $5)",
-    "SELECT COUNT(*) FROM accounts WHERE best_score = $1 AND best_seq < $2",
-    "SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups",
+    // Players above a score: on each level of the count tree the slots above the score's
+    // among its siblings (see AccountBackend); one round trip.
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > $1 AND "
+    "slot < $2) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND slot > $3 AND "
+    "slot < $4) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND slot > $5 AND "
+    "slot < $6) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND slot > $7)",
+    "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = $1",
+    "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $1 AND best_seq < $2 "
+    "LIMIT $3) AS capped",
+    "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $1 AND best_seq > $2 "
+    "LIMIT $3) AS capped",
+    "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3",
+    // PlaceOf: the five counts above in one round trip ($1-$7 as HigherThan's, $8 the score,
+    // $9 the order, $10 the cap).
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > $1 AND slot < $2) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND slot > $3 AND slot < $4) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND slot > $5 AND slot < $6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND slot > $7), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = $8), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $8 AND best_seq < $9 "
+    "LIMIT $10) AS e), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = $8 AND best_seq > $9 "
+    "LIMIT $10) AS l)",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score = $1 AND best_seq < $2 ORDER BY best_seq DESC LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
@@ -108,9 +133,25 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS app_icon_clicks ("
     " screen_type INTEGER NOT NULL, app_no INTEGER NOT NULL, os_type INTEGER NOT NULL,"
     " clicks BIGINT NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
-    "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS score_bucket_groups (grp INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
     "CREATE SEQUENCE IF NOT EXISTS score_seq",
+};
+
+// The count tree (AccountBackend), made and filled from the accounts once, when a database
+// first meets this version; from then on every writer keeps it.
+const char* const kCountSchema[] = {
+    "CREATE TABLE score_counts (level INTEGER NOT NULL, slot INTEGER NOT NULL,"
+    " shard INTEGER NOT NULL, n BIGINT NOT NULL, PRIMARY KEY(level, slot, shard))",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT 0, best_score, 0, COUNT(*) "
+    "FROM accounts WHERE best_score IS NOT NULL GROUP BY best_score",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT 1, slot >> 6, 0, SUM(n) "
+    "FROM score_counts WHERE level = 0 GROUP BY slot >> 6",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT 2, slot >> 6, 0, SUM(n) "
+    "FROM score_counts WHERE level = 1 GROUP BY slot >> 6",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT 3, slot >> 6, 0, SUM(n) "
+    "FROM score_counts WHERE level = 2 GROUP BY slot >> 6",
+    // The fixed buckets of earlier versions, whose last bucket was counted row by row.
+    "DROP TABLE IF EXISTS score_buckets",
+    "DROP TABLE IF EXISTS score_bucket_groups",
 };
 
 // Key of the advisory lock under which a server creates the schema, so that servers starting
@@ -288,19 +329,36 @@ public:
         return Self{r.Profiles()[0], r.Int(0, 6)};
     }
     int64_t HigherThan(int64_t score) override {
-        const int64_t bucket = score / kBucketWidth;
-        const int64_t group = bucket / kGroupWidth;
-        return c_
-            .Run(StHigherThan, Params()
-                                   .Int(group)
-                                   .Int(bucket)
-                                   .Int((group + 1) * kGroupWidth)
-                                   .Int(score)
-                                   .Int((bucket + 1) * kBucketWidth))
-            .Count();
+        Params p;
+        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
+            p.Int(AccountBackend::SiblingLow(score, level))
+                .Int(AccountBackend::SiblingHigh(score, level));
+        }
+        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        return c_.Run(StHigherThan, p).Count();
     }
-    int64_t EqualEarlier(int64_t score, int64_t seq) override {
-        return c_.Run(StEqualEarlier, Params().Int(score).Int(seq)).Count();
+    int64_t CountEqual(int64_t score) override {
+        return c_.Run(StCountEqual, Params().Int(score)).Count();
+    }
+    Place PlaceOf(int64_t score, int64_t seq, int64_t cap) override {
+        Params p;
+        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
+            p.Int(AccountBackend::SiblingLow(score, level))
+                .Int(AccountBackend::SiblingHigh(score, level));
+        }
+        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        p.Int(score).Int(seq).Int(cap);
+        const Result r = c_.Run(StPlace, p);
+        if (r.Rows() != 1) {
+            return Place{};
+        }
+        return Place{r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3), r.Int(0, 4)};
+    }
+    int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) override {
+        return c_.Run(StEqualEarlier, Params().Int(score).Int(seq).Int(cap)).Count();
+    }
+    int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) override {
+        return c_.Run(StEqualLater, Params().Int(score).Int(seq).Int(cap)).Count();
     }
     int64_t Total() override { return c_.Run(StTotal).Count(); }
     std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) override {
@@ -391,8 +449,8 @@ public:
     }
 
     // The account's row is locked first, so two servers raising one best take turns and the
-    // second sees the first's score; the update is conditional besides. Buckets move only when
-    // the row changed, the lower bucket first (every writer takes them in the same order).
+    // second sees the first's score; the update is conditional besides. Counts move only when
+    // the row changed, in (level, slot) order (every writer takes them in the same order).
     bool RaiseBest(int64_t rowId, int score) override {
         auto c = Borrow();
         return c->Transaction("BEGIN", [&](bool& retry) {
@@ -414,7 +472,7 @@ public:
             }
             const std::optional<int64_t> oldScore =
                 old.IsNull(0, 0) ? std::nullopt : std::optional<int64_t>(old.Int(0, 0));
-            return MoveBuckets(*c, oldScore, score, retry);
+            return MoveCounts(*c, oldScore, score, retry);
         });
     }
 
@@ -467,8 +525,8 @@ public:
     bool Import(const std::vector<AccountStore::ImportRow>& rows,
                 const std::vector<Digest>& digests) override {
         auto c = Borrow();
-        return c->Transaction("BEGIN", [&](bool& retry) {
-            std::map<int64_t, int64_t> buckets;
+        const bool imported = c->Transaction("BEGIN", [&](bool& retry) {
+            std::map<std::pair<int, int64_t>, int64_t> counts;
             for (size_t i = 0; i < rows.size(); ++i) {
                 const AccountStore::ImportRow& row = rows[i];
                 Params p;
@@ -479,7 +537,9 @@ public:
                     .Int(row.supportItem);
                 if (row.bestScore) {
                     p.Int(*row.bestScore);
-                    ++buckets[*row.bestScore / kBucketWidth];
+                    for (const auto& m : CountMoves(-1, *row.bestScore)) {
+                        ++counts[{m.level, m.slot}];
+                    }
                 } else {
                     p.Null();
                 }
@@ -490,50 +550,48 @@ public:
                     return false;
                 }
             }
-            // The buckets grow by what was added: other servers may be counting meanwhile.
-            std::map<int64_t, int64_t> groups;
-            for (const auto& [bucket, n] : buckets) {
-                groups[bucket / kGroupWidth] += n;
-                if (!Add(*c, StBucketAdd, bucket, n, retry)) {
-                    return false;
-                }
-            }
-            for (const auto& [group, n] : groups) {
-                if (!Add(*c, StGroupAdd, group, n, retry)) {
+            // The counts grow by what was added: other servers may be counting meanwhile.
+            const int shard = RandomShard();
+            for (const auto& [key, n] : counts) {
+                if (!Add(*c, key.first, key.second, ShardOf(key.first, shard), n, retry)) {
                     return false;
                 }
             }
             return true;
         });
+        // The planner's statistics of a table that just grew by a bulk load: without them it
+        // keeps the plans of a small table (whole scans) until autovacuum gets round to it.
+        if (imported && rows.size() >= 10000) {
+            c->Exec("ANALYZE accounts");
+            c->Exec("ANALYZE score_counts");
+        }
+        return imported;
     }
 
 private:
-    static bool Add(Connection& c, StatementId id, int64_t key, int64_t n, bool& retry) {
-        const Result r = c.Run(id, Params().Int(key).Int(n));
+    static int RandomShard() {
+        thread_local std::mt19937 rng{std::random_device{}()};
+        return static_cast<int>(rng() % kShards);
+    }
+
+    static bool Add(Connection& c, int level, int64_t slot, int shard, int64_t n, bool& retry) {
+        const Result r = c.Run(StCountAdd, Params().Int(level).Int(slot).Int(shard).Int(n));
         retry = !r.Ok() && r.Retryable();
         return r.Ok();
     }
 
-    // Moves a player from the bucket and group of its old best to those of its new one. Every
-    // writer takes the rows in one order (buckets, then groups, each lower first), so two
-    // transactions never wait for each other in a cycle.
-    static bool MoveBuckets(Connection& c, std::optional<int64_t> oldScore, int64_t newScore,
-                            bool& retry) {
-        const int64_t to = newScore / kBucketWidth;
-        const std::optional<int64_t> from =
-            oldScore ? std::optional<int64_t>(*oldScore / kBucketWidth) : std::nullopt;
-        if (from == to) {
-            return true;
+    // Moves a player from the slots of its old best to those of its new one, in one shard
+    // picked at random. Every writer takes the rows in (level, slot) order, so two transactions
+    // never wait for each other in a cycle.
+    static bool MoveCounts(Connection& c, std::optional<int64_t> oldScore, int64_t newScore,
+                           bool& retry) {
+        const int shard = RandomShard();
+        for (const auto& m : CountMoves(oldScore ? *oldScore : -1, newScore)) {
+            if (!Add(c, m.level, m.slot, ShardOf(m.level, shard), m.delta, retry)) {
+                return false;
+            }
         }
-        if ((from && !Add(c, StBucketAdd, *from, -1, retry)) ||
-            !Add(c, StBucketAdd, to, 1, retry)) {
-            return false;
-        }
-        if (from && *from / kGroupWidth == to / kGroupWidth) {
-            return true;
-        }
-        return (!from || Add(c, StGroupAdd, *from / kGroupWidth, -1, retry)) &&
-               Add(c, StGroupAdd, to / kGroupWidth, 1, retry);
+        return true;
     }
 
     static bool CreateSchema(Connection& c, std::string* error) {
@@ -542,6 +600,18 @@ private:
                 return false;
             }
             for (const char* sql : kSchema) {
+                if (!c.Exec(sql).Ok()) {
+                    return false;
+                }
+            }
+            const Result counted = c.Exec("SELECT to_regclass('score_counts') IS NOT NULL");
+            if (counted.Rows() != 1) {
+                return false;
+            }
+            if (counted.Text(0, 0) == "t") {
+                return true;
+            }
+            for (const char* sql : kCountSchema) {
                 if (!c.Exec(sql).Ok()) {
                     return false;
                 }

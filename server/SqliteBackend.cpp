@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int64_t kBucketWidth = AccountBackend::kBucketWidth;
-constexpr int64_t kGroupWidth = AccountBackend::kGroupWidth;
-
 enum StatementId {
     StInsertAccount,
     StFindAccount,
@@ -31,19 +28,19 @@ enum StatementId {
     StTop,
     StMe,
     StHigherThan,
+    StCountEqual,
     StEqualEarlier,
+    StEqualLater,
     StTotal,
     StAboveSame,
     StAboveHigher,
     StBelowSame,
     StBelowLower,
     StBestOf,
-    StBucketAdd,
-    StGroupAdd,
-    StRebuildBucketsClear,
-    StRebuildBucketsFill,
-    StRebuildGroupsClear,
-    StRebuildGroupsFill,
+    StCountAdd,
+    StRecountClear,
+    StRecountScores,
+    StRecountLevel,
     StMaxId,
     StSupportFrom,
     StSupportBefore,
@@ -73,13 +70,18 @@ const char* const kSql[StCount] = {
     "WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT ?1",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
     "FROM accounts WHERE id = ?1 AND best_score IS NOT NULL",
-    // Players above a score, in one statement: the groups above its group, the buckets above
-    // its bucket inside its group (at most 31 of each), then an index range inside its bucket.
-    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups WHERE grp > ?1) + "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_buckets WHERE bucket > ?2 AND bucket < ?3) + "
-    "(SELECT COUNT(*) FROM accounts WHERE best_score > ?4 AND best_score < ?5)",
-    "SELECT COUNT(*) FROM accounts WHERE best_score = ?1 AND best_seq < ?2",
-    "SELECT COALESCE(SUM(n), 0) FROM score_bucket_groups",
+    // Players above a score, in one statement: on each level of the count tree the slots above
+    // the score's among its siblings (at most 63 each; see AccountBackend).
+    "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > ?1 AND "
+    "slot < ?2) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND slot > ?3 AND "
+    "slot < ?4) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND slot > ?5 AND "
+    "slot < ?6) + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND slot > ?7)",
+    "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = ?1",
+    "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = ?1 AND best_seq < ?2 "
+    "LIMIT ?3)",
+    "SELECT COUNT(*) FROM (SELECT 1 FROM accounts WHERE best_score = ?1 AND best_seq > ?2 "
+    "LIMIT ?3)",
+    "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3",
     // Neighbours in ranking order, nearest first (the index serves each as one range).
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score = ?1 AND best_seq < ?2 ORDER BY best_seq DESC LIMIT ?3",
@@ -90,16 +92,13 @@ const char* const kSql[StCount] = {
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score < ?1 ORDER BY best_score DESC, best_seq ASC LIMIT ?2",
     "SELECT best_score FROM accounts WHERE id = ?1",
-    "INSERT INTO score_buckets(bucket, n) VALUES(?1, ?2) "
-    "ON CONFLICT(bucket) DO UPDATE SET n = n + excluded.n",
-    "INSERT INTO score_bucket_groups(grp, n) VALUES(?1, ?2) "
-    "ON CONFLICT(grp) DO UPDATE SET n = n + excluded.n",
-    "DELETE FROM score_buckets",
-    "INSERT INTO score_buckets(bucket, n) SELECT best_score / 1000, COUNT(*) FROM accounts "
-    "WHERE best_score IS NOT NULL GROUP BY best_score / 1000",
-    "DELETE FROM score_bucket_groups",
-    "INSERT INTO score_bucket_groups(grp, n) SELECT bucket / 32, SUM(n) FROM score_buckets "
-    "GROUP BY bucket / 32",
+    "INSERT INTO score_counts(level, slot, shard, n) VALUES(?1, ?2, 0, ?3) "
+    "ON CONFLICT(level, slot, shard) DO UPDATE SET n = n + excluded.n",
+    "DELETE FROM score_counts",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT 0, best_score, 0, COUNT(*) "
+    "FROM accounts WHERE best_score IS NOT NULL GROUP BY best_score",
+    "INSERT INTO score_counts(level, slot, shard, n) SELECT ?1, slot >> 6, 0, SUM(n) "
+    "FROM score_counts WHERE level = ?1 - 1 GROUP BY slot >> 6",
     "SELECT MAX(id) FROM accounts",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id >= ?1 AND id <> ?2 AND nickname <> '' ORDER BY id LIMIT ?3",
@@ -113,8 +112,9 @@ const char* const kSchema[] = {
     "PRAGMA journal_mode = WAL",
     "PRAGMA synchronous = NORMAL",
     // Pages read through a mapping rather than a read() per page, and a larger cache per
-    // connection: the ranking touches a few hundred rows of a file of tens of megabytes.
-    "PRAGMA mmap_size = 268435456",
+    // connection. Ten million accounts make a file of about 2 GB whose index pages a ranking
+    // reads at random; the mapping covers what SQLite allows (its default ceiling is 2 GB).
+    "PRAGMA mmap_size = 2147418112",
     "PRAGMA cache_size = -16384",
     "CREATE TABLE IF NOT EXISTS accounts ("
     " id INTEGER PRIMARY KEY,"
@@ -132,11 +132,12 @@ const char* const kSchema[] = {
     " screen_type INTEGER NOT NULL, app_no INTEGER NOT NULL, os_type INTEGER NOT NULL,"
     " clicks INTEGER NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
-    // Ranked players per 1000 points of best score, so that counting the players above a score
-    // reads at most a thousand rows instead of every account.
-    "CREATE TABLE IF NOT EXISTS score_buckets (bucket INTEGER PRIMARY KEY, n INTEGER NOT NULL)",
-    // Ranked players per 32 buckets: with them a count above a score reads at most 62 rows.
-    "CREATE TABLE IF NOT EXISTS score_bucket_groups (grp INTEGER PRIMARY KEY, n INTEGER NOT NULL)",
+    // Ranked players per best score and per range of scores (AccountBackend: the count tree).
+    "CREATE TABLE IF NOT EXISTS score_counts (level INTEGER NOT NULL, slot INTEGER NOT NULL,"
+    " shard INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(level, slot, shard)) WITHOUT ROWID",
+    // The fixed buckets of earlier versions, whose last bucket was counted row by row.
+    "DROP TABLE IF EXISTS score_buckets",
+    "DROP TABLE IF EXISTS score_bucket_groups",
     "INSERT OR IGNORE INTO meta(key, value) VALUES('score_seq', 0)",
 };
 
@@ -226,32 +227,30 @@ struct Connection {
         Q(StRollback).Run();
         return false;
     }
-    // Recounts the score buckets from the accounts.
-    bool RecountBuckets() {
-        return Q(StRebuildBucketsClear).Run() == SQLITE_DONE &&
-               Q(StRebuildBucketsFill).Run() == SQLITE_DONE &&
-               Q(StRebuildGroupsClear).Run() == SQLITE_DONE &&
-               Q(StRebuildGroupsFill).Run() == SQLITE_DONE;
-    }
-    // Moves a player from the bucket (and group) of its old best to those of its new one.
-    bool MoveBuckets(std::optional<int64_t> oldScore, int64_t newScore) {
-        const int64_t to = newScore / kBucketWidth;
-        const std::optional<int64_t> from =
-            oldScore ? std::optional<int64_t>(*oldScore / kBucketWidth) : std::nullopt;
-        if (from == to) {
-            return true;
-        }
-        auto add = [&](StatementId id, int64_t key, int64_t n) {
-            return Q(id).Bind(1, key).Bind(2, n).Run() == SQLITE_DONE;
-        };
-        if ((from && !add(StBucketAdd, *from, -1)) || !add(StBucketAdd, to, 1)) {
+    // Recounts the count tree from the accounts: the exact scores from the best-score index,
+    // each level above from the one below.
+    bool RecountScores() {
+        if (Q(StRecountClear).Run() != SQLITE_DONE || Q(StRecountScores).Run() != SQLITE_DONE) {
             return false;
         }
-        if (from && *from / kGroupWidth == to / kGroupWidth) {
-            return true;
+        for (int level = 1; level < AccountBackend::kCountLevels; ++level) {
+            if (Q(StRecountLevel).Bind(1, level).Run() != SQLITE_DONE) {
+                return false;
+            }
         }
-        return (!from || add(StGroupAdd, *from / kGroupWidth, -1)) &&
-               add(StGroupAdd, to / kGroupWidth, 1);
+        return true;
+    }
+    bool AddCount(int level, int64_t slot, int64_t n) {
+        return Q(StCountAdd).Bind(1, level).Bind(2, slot).Bind(3, n).Run() == SQLITE_DONE;
+    }
+    // Moves a player from the slots of its old best to those of its new one.
+    bool MoveCounts(std::optional<int64_t> oldScore, int64_t newScore) {
+        for (const auto& m : AccountBackend::CountMoves(oldScore ? *oldScore : -1, newScore)) {
+            if (!AddCount(m.level, m.slot, m.delta)) {
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -280,17 +279,22 @@ public:
         return Self{ReadProfile(me), me.Int(6)};
     }
     int64_t HigherThan(int64_t score) override {
-        const int64_t bucket = score / kBucketWidth;
-        const int64_t group = bucket / kGroupWidth;
-        return CountOf(std::move(c_.Q(StHigherThan)
-                                     .Bind(1, group)
-                                     .Bind(2, bucket)
-                                     .Bind(3, (group + 1) * kGroupWidth)
-                                     .Bind(4, score)
-                                     .Bind(5, (bucket + 1) * kBucketWidth)));
+        Query q = c_.Q(StHigherThan);
+        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
+            q.Bind(2 * level + 1, AccountBackend::SiblingLow(score, level))
+                .Bind(2 * level + 2, AccountBackend::SiblingHigh(score, level));
+        }
+        q.Bind(7, AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        return CountOf(std::move(q));
     }
-    int64_t EqualEarlier(int64_t score, int64_t seq) override {
-        return CountOf(std::move(c_.Q(StEqualEarlier).Bind(1, score).Bind(2, seq)));
+    int64_t CountEqual(int64_t score) override {
+        return CountOf(std::move(c_.Q(StCountEqual).Bind(1, score)));
+    }
+    int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) override {
+        return CountOf(std::move(c_.Q(StEqualEarlier).Bind(1, score).Bind(2, seq).Bind(3, cap)));
+    }
+    int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) override {
+        return CountOf(std::move(c_.Q(StEqualLater).Bind(1, score).Bind(2, seq).Bind(3, cap)));
     }
     int64_t Total() override { return CountOf(c_.Q(StTotal)); }
     std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) override {
@@ -380,9 +384,9 @@ public:
             }
             sqlite3_wal_autocheckpoint(c->db, 0);
             sqlite3_wal_hook(c->db, &SqliteBackend::OnCommit, this);
-            // The file belongs to this server alone: recount the buckets from the accounts at
-            // start, so they always match them.
-            if (i == 0 && !c->Write([&] { return c->RecountBuckets(); }, error)) {
+            // The file belongs to this server alone: recount the score counts from the accounts
+            // at start, so they always match them.
+            if (i == 0 && !c->Write([&] { return c->RecountScores(); }, error)) {
                 pool_.Clear();
                 return false;
             }
@@ -470,8 +474,8 @@ public:
                 SQLITE_DONE) {
                 return false;
             }
-            // Buckets move only when the row changed.
-            return sqlite3_changes(c->db) == 0 || c->MoveBuckets(old, score);
+            // Counts move only when the row changed.
+            return sqlite3_changes(c->db) == 0 || c->MoveCounts(old, score);
         });
     }
 
@@ -527,6 +531,7 @@ public:
         const std::lock_guard<std::mutex> one(writes_);
         return c->Write([&] {
             int64_t order = 0;
+            std::map<std::pair<int, int64_t>, int64_t> counts;
             for (size_t i = 0; i < rows.size(); ++i) {
                 const AccountStore::ImportRow& row = rows[i];
                 Query q = c->Q(StImport);
@@ -540,6 +545,9 @@ public:
                     order = seq.Row() ? seq.Int(0) : order + 1;
                     seq.Run();
                     q.Bind(6, *row.bestScore).Bind(7, order);
+                    for (const auto& m : CountMoves(-1, *row.bestScore)) {
+                        ++counts[{m.level, m.slot}];
+                    }
                 } else {
                     q.BindNull(6).BindNull(7);
                 }
@@ -548,7 +556,13 @@ public:
                     return false;
                 }
             }
-            return c->RecountBuckets();
+            // The counts grow by what was added (a recount per batch would read every account).
+            for (const auto& [key, n] : counts) {
+                if (!c->AddCount(key.first, key.second, n)) {
+                    return false;
+                }
+            }
+            return true;
         });
     }
 

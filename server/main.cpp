@@ -42,6 +42,16 @@ int main(int argc, char** argv) {
                    "Seconds a connection may take for its one request, however busy its peer")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-request-bytes", options.maxRequestBytes,
+                   "Largest request packet a game connection may send (its frame's payload); a "
+                   "header announcing more closes the connection")
+        ->capture_default_str()
+        ->check(CLI::Range(64, 1 << 20));
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "Open connections one peer address may hold, both ports together (0: no "
+                   "limit); more are closed at once")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--scramble-table", table,
                    "Frame scramble table as 512 hex digits (default: the built-in table)");
     app.set_config("--config", "",

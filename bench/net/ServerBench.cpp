@@ -1,10 +1,14 @@
 // Connection-per-request throughput of the reference server, as the game uses it: connect, read
 // the greeting, send one request, read the answer (or the close), from 1, 8 and 64 concurrent
-// loopback clients, against 100,000 scored accounts, with the server at its default thread count
-// and at 8 threads (the `threads` argument; both servers share one database). The same client
-// against a minimal one-thread Asio server that only greets and answers a fixed packet gives the
-// protocol's own cost; it runs first, and each server run's vs_minimal counter is its rate
-// divided by the minimal server's rate at the same client count.
+// loopback clients, against accounts whose best scores follow real play (rounds of the autopilot,
+// bench/net/round_scores.txt: a few hundred points each), at each count of ST_BENCH_ACCOUNTS
+// (default "1000,1000000"; "10000000" imports ten million in bulk batches) on SQLite, and on
+// PostgreSQL when ST_TEST_POSTGRES_URL names a database (scripts/with-postgres), where a run of
+// two servers sharing it takes a tenth of its requests as new bests. The same client against a
+// minimal server with our thread layout (one io_context per thread, an accepting thread handing
+// connections round, greet, read, answer a fixed packet, close) gives the protocol's floor; it
+// runs first, and each server run's vs_minimal counter is its rate over the minimal server's at
+// the same client count, vs_1k its rate over the same run at the smallest account count.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,16 +22,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/net/PostgresScratch.h"
 #include "net/CEncryptDataUtil.h"
 #include "net/CPacketScoreReqRanking.h"
 #include "net/CPacketScoreResRanking.h"
@@ -42,11 +50,49 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-constexpr int kAccounts = 100000;
 const int kDefaultThreads = GameServerOptions().threads;
-// One loop thread: with handlers this short, more threads on one io_context only contend.
-constexpr int kMinimalThreads = 1;
 constexpr int kRequestsPerRun = 3000;
+constexpr int kImportBatch = 100000;
+
+// Account counts of the runs (ST_BENCH_ACCOUNTS, comma-separated).
+std::vector<int> AccountCounts() {
+    const char* env = std::getenv("ST_BENCH_ACCOUNTS");
+    std::stringstream list(env && *env ? env : "1000,1000000");
+    std::vector<int> out;
+    for (std::string item; std::getline(list, item, ',');) {
+        if (!item.empty()) {
+            out.push_back(std::max(1, std::atoi(item.c_str())));
+        }
+    }
+    return out;
+}
+
+// Round scores of real play, one a line.
+std::vector<int> RoundScores() {
+    std::vector<int> scores;
+    std::ifstream in(ST_ROUND_SCORES);
+    for (int v; in >> v;) {
+        scores.push_back(v);
+    }
+    if (scores.empty()) {
+        std::fprintf(stderr, "bench_net_server: no round scores in %s\n", ST_ROUND_SCORES);
+        std::exit(1);
+    }
+    return scores;
+}
+
+// A player's best: the best of a few rounds (1 to 20, most play few), each a real round's score
+// moved by up to half a hit's worth either way, so that the bests spread like play, not evenly.
+int BestScore(std::mt19937& rng, const std::vector<int>& rounds) {
+    const int played =
+        1 + static_cast<int>(std::min<unsigned>(19, rng() % 8 + rng() % 8 + rng() % 6));
+    int best = 0;
+    for (int i = 0; i < played; ++i) {
+        const int round = rounds[rng() % rounds.size()] + static_cast<int>(rng() % 101) - 50;
+        best = std::max(best, round);
+    }
+    return best;
+}
 
 Bytes Frame(const CPacketBase& p) {
     static const Crc32 crc;
@@ -111,90 +157,64 @@ bool Exchange(int port, const Bytes& frame, bool expectAnswer) {
     return ok;
 }
 
-struct Fixture {
-    fs::path folder;
-    std::map<int, std::unique_ptr<GameServer>> servers;  // by thread count
-    int minimalPort = 0;
-    asio::io_context minimalIo;
-    std::unique_ptr<asio::ip::tcp::acceptor> minimalAcceptor;
-    std::vector<std::thread> minimalThreads;
+// The minimal server: our thread layout with nothing behind it. Greets, reads one frame,
+// answers a fixed packet, closes.
+struct MinimalServer {
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    asio::io_context acceptLoop{1};
+    asio::ip::tcp::acceptor acceptor{acceptLoop};
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+    std::vector<std::thread> threads;
+    size_t next = 0;
+    int port = 0;
     Bytes greeting, fixedAnswer;
 
-    Fixture() {
-        std::string pattern = (fs::temp_directory_path() / "st-bench-server-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        const std::string db = (folder / "bench.sqlite3").string();
-        {
-            AccountStore store;
-            store.Open(db, 1, nullptr);
-            std::mt19937 rng(7);
-            std::vector<AccountStore::ImportRow> rows;
-            rows.reserve(kAccounts);
-            for (int i = 0; i < kAccounts; ++i) {
-                char fid[16];
-                std::snprintf(fid, sizeof(fid), "B%07d", i);
-                rows.push_back({AccountOf(i), fid, "p" + std::to_string(i % 1000),
-                                static_cast<int>(rng() % 105), static_cast<int>(rng() % 5),
-                                static_cast<int>(rng() % 1000000)});
-            }
-            store.Import(rows);
-        }
-        for (int threads : {kDefaultThreads, 8}) {
-            GameServerOptions o;
-            o.port = 0;
-            o.httpPort = -1;
-            o.databasePath = db;
-            o.threads = threads;
-            auto& server = servers[threads];
-            if (!server) {
-                server = std::make_unique<GameServer>(o);
-                server->Start();
-            }
-        }
-        StartMinimal();
-    }
-
-    ~Fixture() {
-        minimalIo.stop();
-        for (auto& t : minimalThreads) {
-            t.join();
-        }
-        servers.clear();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-
-    // Greets, reads one frame, answers a fixed packet, closes: the protocol's floor cost.
-    void StartMinimal() {
+    explicit MinimalServer(int loopCount) {
         CPacketBase g(1, 1);
         g.Create();
         greeting = Frame(g);
         CPacketScoreResRanking r;
         for (int i = 0; i < 13; ++i) {
-            r.AddInfo("B0000000", "p123", 1, 5000, i + 1);
+            r.AddInfo("B0000000", "p123", 1, 500, i + 1);
         }
         r.Create();
         fixedAnswer = Frame(r);
-        minimalAcceptor = std::make_unique<asio::ip::tcp::acceptor>(
-            asio::make_strand(minimalIo),
-            asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-        minimalPort = minimalAcceptor->local_endpoint().port();
-        AcceptMinimal();
-        for (int i = 0; i < kMinimalThreads; ++i) {
-            minimalThreads.emplace_back([this] { minimalIo.run(); });
+        const asio::ip::tcp::endpoint at(asio::ip::make_address("127.0.0.1"), 0);
+        acceptor.open(at.protocol());
+        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
+        acceptor.bind(at);
+        acceptor.listen(asio::socket_base::max_listen_connections);
+        port = acceptor.local_endpoint().port();
+        for (int i = 0; i < loopCount; ++i) {
+            loops.push_back(std::make_unique<asio::io_context>(1));
+        }
+        Accept();
+        keep.push_back(asio::make_work_guard(acceptLoop));
+        threads.emplace_back([this] { acceptLoop.run(); });
+        for (auto& loop : loops) {
+            keep.push_back(asio::make_work_guard(*loop));
+            threads.emplace_back([&loop] { loop->run(); });
+        }
+    }
+    ~MinimalServer() {
+        acceptLoop.stop();
+        for (auto& loop : loops) {
+            loop->stop();
+        }
+        for (auto& t : threads) {
+            t.join();
         }
     }
 
-    struct MinimalSession : std::enable_shared_from_this<MinimalSession> {
-        explicit MinimalSession(asio::ip::tcp::socket s, Fixture& f)
-            : socket(std::move(s)), fx(f) {}
+    struct Session : std::enable_shared_from_this<Session> {
+        Session(asio::ip::tcp::socket s, MinimalServer& m) : socket(std::move(s)), server(m) {}
         asio::ip::tcp::socket socket;
-        Fixture& fx;
+        MinimalServer& server;
         std::array<unsigned char, 4096> buf{};
         Bytes got;
         void Start() {
             auto self = shared_from_this();
-            asio::async_write(socket, asio::buffer(fx.greeting), [self](auto, size_t) {});
+            asio::async_write(socket, asio::buffer(server.greeting), [self](auto, size_t) {});
             Read();
         }
         void Read() {
@@ -207,7 +227,7 @@ struct Fixture {
                 if (self->got.size() >= 16) {
                     const auto h = netframe::ReadHeader(self->got.data());
                     if (self->got.size() >= 16 + static_cast<size_t>(h.payloadLength)) {
-                        asio::async_write(self->socket, asio::buffer(self->fx.fixedAnswer),
+                        asio::async_write(self->socket, asio::buffer(self->server.fixedAnswer),
                                           [self](auto, size_t) {
                                               asio::error_code ignored;
                                               self->socket.shutdown(
@@ -222,64 +242,202 @@ struct Fixture {
         }
     };
 
-    void AcceptMinimal() {
-        minimalAcceptor->async_accept(
-            asio::make_strand(minimalIo),
-            [this](const asio::error_code& ec, asio::ip::tcp::socket s) {
-                if (!ec) {
-                    std::make_shared<MinimalSession>(std::move(s), *this)->Start();
-                }
-                AcceptMinimal();
-            });
+    void Accept() {
+        asio::io_context& loop = *loops[next++ % loops.size()];
+        acceptor.async_accept(loop,
+                              [this, &loop](const asio::error_code& ec, asio::ip::tcp::socket s) {
+                                  if (!ec) {
+                                      auto session = std::make_shared<Session>(std::move(s), *this);
+                                      asio::post(loop, [session] { session->Start(); });
+                                  }
+                                  if (acceptor.is_open()) {
+                                      Accept();
+                                  }
+                              });
     }
 };
 
-Fixture& Shared() {
-    static Fixture* f = new Fixture();  // lives until the process ends
-    return *f;
+// One database with `accounts` imported and the servers on it: one, or two sharing PostgreSQL.
+struct Fixture {
+    fs::path folder;
+    std::unique_ptr<PostgresScratch> scratch;  // a fresh PostgreSQL database of this run's
+    std::string database;
+    int accounts = 0;
+    std::vector<std::unique_ptr<GameServer>> servers;
+    std::vector<int> bests;  // by account
+
+    Fixture(const std::string& postgresUrl, int count, int serverCount) : accounts(count) {
+        std::string pattern = (fs::temp_directory_path() / "st-bench-server-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        if (!postgresUrl.empty()) {
+            scratch = std::make_unique<PostgresScratch>(postgresUrl);
+            if (!scratch->Ok()) {
+                std::exit(1);
+            }
+        }
+        database = scratch ? scratch->Url() : (folder / "bench.sqlite3").string();
+        const auto rounds = RoundScores();
+        std::mt19937 rng(7);
+        bests.resize(static_cast<size_t>(count));
+        for (int& b : bests) {
+            b = BestScore(rng, rounds);
+        }
+        {
+            AccountStore store;
+            if (!store.Open(database, 1, nullptr)) {
+                std::fprintf(stderr, "bench_net_server: cannot open %s\n", database.c_str());
+                std::exit(1);
+            }
+            {
+                const auto started = std::chrono::steady_clock::now();
+                for (int from = 0; from < count; from += kImportBatch) {
+                    std::vector<AccountStore::ImportRow> rows;
+                    for (int i = from; i < std::min(count, from + kImportBatch); ++i) {
+                        char fid[16];
+                        std::snprintf(fid, sizeof(fid), "B%07d", i);
+                        rows.push_back({AccountOf(i), fid, "p" + std::to_string(i % 1000),
+                                        static_cast<int>(rng() % 105), static_cast<int>(rng() % 5),
+                                        bests[static_cast<size_t>(i)]});
+                    }
+                    if (!store.Import(rows)) {
+                        std::fprintf(stderr, "bench_net_server: import failed\n");
+                        std::exit(1);
+                    }
+                }
+                std::fprintf(
+                    stderr, "bench_net_server: imported %d accounts into %s in %.1f s\n", count,
+                    postgresUrl.empty() ? "SQLite" : "PostgreSQL",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                        .count());
+            }
+        }
+        for (int i = 0; i < serverCount; ++i) {
+            GameServerOptions o;
+            o.port = 0;
+            o.httpPort = -1;
+            o.databasePath = database;
+            o.maxConnectionsPerAddress = 0;  // every client is on 127.0.0.1
+            servers.push_back(std::make_unique<GameServer>(o));
+            std::string error;
+            if (!servers.back()->Start(&error)) {
+                std::fprintf(stderr, "bench_net_server: %s\n", error.c_str());
+                std::exit(1);
+            }
+        }
+    }
+
+    ~Fixture() {
+        servers.clear();
+        scratch.reset();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+MinimalServer& Minimal() {
+    static MinimalServer* m = new MinimalServer(kDefaultThreads);  // lives until the process ends
+    return *m;
+}
+
+// The fixture of the run at hand (one at a time: the previous one's database goes first).
+std::unique_ptr<Fixture> gFixture;
+std::string gFixtureKey;
+Fixture& FixtureFor(const std::string& postgresUrl, int accounts, int servers) {
+    const std::string key =
+        postgresUrl + "/" + std::to_string(accounts) + "/" + std::to_string(servers);
+    if (key != gFixtureKey) {
+        gFixture.reset();
+        gFixture = std::make_unique<Fixture>(postgresUrl, accounts, servers);
+        gFixtureKey = key;
+    }
+    return *gFixture;
 }
 
 std::mutex gResultsMutex;
-std::map<int, double> gMinimalRate;  // clients -> requests/s of the minimal server
+std::map<int, double> gMinimalRate;           // clients -> requests/s of the minimal server
+std::map<std::string, double> gSmallestRate;  // run name without its account count -> rate
 
-enum Kind { KindRanking, KindSendScore, KindMinimal };
+enum Kind { KindRanking, KindSendScore, KindMixed, KindMinimal };
 
-// range(0): clients; range(1): server threads (none for the minimal server).
-void RunClients(benchmark::State& state, Kind kind) {
-    Fixture& fx = Shared();
-    const int clients = static_cast<int>(state.range(0));
-    const int port = kind == KindMinimal ? fx.minimalPort
-                                         : fx.servers.at(static_cast<int>(state.range(1)))->Port();
-    std::vector<Bytes> frames;
-    std::mt19937 rng(static_cast<unsigned>(clients) * 31 + kind);
+struct Run {
+    Kind kind;
+    std::string postgresUrl;  // empty: SQLite
+    int accounts;
+    int servers;
+    int clients;
+    std::string baseline;  // key of the vs_1k ratio
+};
+
+void RunClients(benchmark::State& state, const Run& run) {
+    std::vector<int> ports;
+    Fixture* fx = nullptr;
+    if (run.kind == KindMinimal) {
+        ports.push_back(Minimal().port);
+    } else {
+        fx = &FixtureFor(run.postgresUrl, run.accounts, run.servers);
+        for (auto& server : fx->servers) {
+            ports.push_back(server->Port());
+        }
+    }
+    const int accounts = fx ? fx->accounts : 1;
+    struct Request {
+        Bytes frame;
+        bool answered;
+    };
+    std::vector<Request> requests;
+    std::mt19937 rng(static_cast<unsigned>(run.clients) * 31 + run.kind);
     for (int i = 0; i < 512; ++i) {
-        const std::string account = AccountOf(static_cast<int>(rng() % kAccounts));
-        if (kind == KindSendScore) {
+        const int who = static_cast<int>(rng() % static_cast<unsigned>(accounts));
+        const std::string account = AccountOf(who);
+        // Mixed: a tenth are new bests (a hit or two above the player's best).
+        if (run.kind == KindSendScore || (run.kind == KindMixed && i % 10 == 0)) {
             CPacketScoreSendScore p;
-            p.Create(account.c_str(), static_cast<int>(rng() % 1000000));
-            frames.push_back(Frame(p));
+            int& best = fx->bests[static_cast<size_t>(who)];
+            best = std::min(999999, best + 1 + static_cast<int>(rng() % 100));
+            p.Create(account.c_str(), best);
+            requests.push_back({Frame(p), false});
         } else {
             CPacketScoreReqRanking p;
             p.Create(account.c_str());
-            frames.push_back(Frame(p));
+            requests.push_back({Frame(p), true});
         }
     }
-    const bool expectAnswer = kind != KindSendScore;
+    // One untimed pass first: the runs compare warm servers (a fresh connection's first reads of
+    // a large file are page faults, which would otherwise be most of a short run at 10M).
+    if (run.kind != KindMinimal) {
+        std::vector<std::thread> warm;
+        std::atomic<int> at{0};
+        for (int c = 0; c < std::min(run.clients, 16); ++c) {
+            warm.emplace_back([&] {
+                for (int i = at++; i < kRequestsPerRun; i = at++) {
+                    const Request& r = requests[static_cast<size_t>(i) % requests.size()];
+                    if (!r.answered) {
+                        continue;  // new bests are not warmed: they would change the ranking
+                    }
+                    Exchange(ports[static_cast<size_t>(i) % ports.size()], r.frame, true);
+                }
+            });
+        }
+        for (auto& t : warm) {
+            t.join();
+        }
+    }
     std::vector<double> latencies;
     int64_t done = 0, failed = 0;
     double seconds = 0;
     for (auto _ : state) {
         std::atomic<int> next{0};
         std::atomic<int64_t> failures{0};
-        std::vector<std::vector<double>> perThread(static_cast<size_t>(clients));
+        std::vector<std::vector<double>> perThread(static_cast<size_t>(run.clients));
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
+        for (int c = 0; c < run.clients; ++c) {
             threads.emplace_back([&, c] {
                 for (int i = next++; i < kRequestsPerRun; i = next++) {
+                    const Request& r = requests[static_cast<size_t>(i) % requests.size()];
                     const auto t0 = std::chrono::steady_clock::now();
-                    if (!Exchange(port, frames[static_cast<size_t>(i) % frames.size()],
-                                  expectAnswer)) {
+                    if (!Exchange(ports[static_cast<size_t>(i) % ports.size()], r.frame,
+                                  r.answered)) {
                         ++failures;
                     }
                     perThread[static_cast<size_t>(c)].push_back(
@@ -311,59 +469,83 @@ void RunClients(benchmark::State& state, Kind kind) {
     state.counters["p99_us"] = pct(0.99);
     state.counters["failed"] = static_cast<double>(failed);
     std::lock_guard<std::mutex> l(gResultsMutex);
-    if (kind == KindMinimal) {
-        gMinimalRate[clients] = rate;
-    } else if (gMinimalRate[clients] > 0) {
+    if (run.kind == KindMinimal) {
+        gMinimalRate[run.clients] = rate;
+        return;
+    }
+    if (gMinimalRate[run.clients] > 0) {
         // Ratio of requests/s: the reference server's over the bare protocol's.
-        state.counters["vs_minimal"] = rate / gMinimalRate[clients];
+        state.counters["vs_minimal"] = rate / gMinimalRate[run.clients];
+    }
+    // Ratio to the same run at the smallest account count (the first one run).
+    auto [it, first] = gSmallestRate.emplace(run.baseline, rate);
+    if (!first && it->second > 0) {
+        state.counters["vs_smallest"] = rate / it->second;
     }
 }
 
-// The store's share of a ranking request: the queries alone, in-process, on the same database.
-void BM_StoreRanking(benchmark::State& state) {
-    Fixture& fx = Shared();
+// The store's share of a ranking request: the queries alone, in-process.
+void StoreRanking(benchmark::State& state, const std::string& postgresUrl, int accounts) {
+    Fixture& fx = FixtureFor(postgresUrl, accounts, 1);
     AccountStore store;
-    store.Open((fx.folder / "bench.sqlite3").string(), 1, nullptr);
+    store.Open(fx.database, 1, nullptr);
     std::mt19937 rng(3);
     for (auto _ : state) {
-        const auto row = store.FindAccount(AccountOf(static_cast<int>(rng() % kAccounts)));
+        const auto row =
+            store.FindAccount(AccountOf(static_cast<int>(rng() % static_cast<unsigned>(accounts))));
         benchmark::DoNotOptimize(store.Ranking(row, 3, 10));
     }
 }
 
-void BM_ServerReqRanking(benchmark::State& state) {
-    RunClients(state, KindRanking);
-}
-void BM_ServerSendScore(benchmark::State& state) {
-    RunClients(state, KindSendScore);
-}
-void BM_MinimalAsioServer(benchmark::State& state) {
-    RunClients(state, KindMinimal);
-}
-
-// The client counts, the same for every server so that the vs_minimal ratios pair up.
-void MinimalRuns(benchmark::internal::Benchmark* b) {
-    b->ArgName("clients")->Arg(1)->Arg(8)->Arg(64);
-    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-}
-void ServerRuns(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"clients", "threads"});
-    for (int threads : {kDefaultThreads, 8}) {
-        for (int clients : {1, 8, 64}) {
-            b->Args({clients, threads});
-        }
-        if (threads == 8) {
-            break;  // the default is 8: measured once
-        }
-    }
-    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+void Register(const std::string& name, const Run& run) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [run](benchmark::State& state) { RunClients(state, run); })
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
-BENCHMARK(BM_StoreRanking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MinimalAsioServer)->Apply(MinimalRuns);
-BENCHMARK(BM_ServerReqRanking)->Apply(ServerRuns);
-BENCHMARK(BM_ServerSendScore)->Apply(ServerRuns);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::vector<int> counts = AccountCounts();
+    const char* pg = std::getenv("ST_TEST_POSTGRES_URL");
+    std::vector<std::pair<std::string, std::string>> databases = {{"SQLite", ""}};
+    if (pg && *pg) {
+        databases.push_back({"PostgreSQL", pg});
+    }
+    const int clientCounts[] = {1, 8, 64};
+    for (int clients : clientCounts) {
+        Register("MinimalServer/clients:" + std::to_string(clients),
+                 {KindMinimal, "", 0, 0, clients, ""});
+    }
+    // Runs of one database and account count together, so that each is imported once.
+    for (const auto& [db, url] : databases) {
+        for (int accounts : counts) {
+            const std::string at = db + "/accounts:" + std::to_string(accounts);
+            benchmark::RegisterBenchmark(("StoreRanking/" + at).c_str(),
+                                         [url = url, accounts](benchmark::State& state) {
+                                             StoreRanking(state, url, accounts);
+                                         })
+                ->Unit(benchmark::kMicrosecond);
+            for (int clients : clientCounts) {
+                const std::string c = "/clients:" + std::to_string(clients);
+                Register("ReqRanking/" + at + c,
+                         {KindRanking, url, accounts, 1, clients, "ReqRanking/" + db + c});
+                Register("SendScore/" + at + c,
+                         {KindSendScore, url, accounts, 1, clients, "SendScore/" + db + c});
+            }
+            if (!url.empty()) {
+                // Two servers on the one database, a tenth of the requests new bests.
+                const std::string c = "/clients:64";
+                Register("Mixed2Servers/" + at + c,
+                         {KindMixed, url, accounts, 2, 64, "Mixed2Servers/" + db + c});
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gFixture.reset();
+    return 0;
+}

@@ -15,14 +15,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +40,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "bench/net/PostgresScratch.h"
 #include "net/CEncryptDataUtil.h"
 #include "net/CPacketAvatarReqInfo.h"
 #include "net/CPacketAvatarResInfo.h"
@@ -369,17 +375,20 @@ void OneGarbagePeer(int port, std::mt19937& rng, const std::atomic<bool>& stop,
             frame.back() ^= 0x5A;
             SendAll(fd, frame);
             break;
-        default:  // a slow peer: one byte every 100 ms, until the server gives up on it
+        default: {  // a slow peer: too slow to finish its request by the deadline
+            const int everyMs = std::max(
+                100, static_cast<int>(2000 * requestTimeout / static_cast<double>(frame.size())));
             for (size_t i = 0; i < frame.size() && !stop; ++i) {
                 if (!SendAll(fd, Bytes{frame[i]})) {
                     break;
                 }
                 pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 100) > 0) {
+                if (poll(&p, 1, everyMs) > 0) {
                     break;  // closed (or, wrongly, answered): see below
                 }
             }
             break;
+        }
     }
     size_t extra = 0;
     const int waitMs = static_cast<int>(requestTimeout * 1000) + 2000;
@@ -400,53 +409,196 @@ double Percentile(std::vector<double>& v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// A fresh database on the PostgreSQL server of url (created and later dropped by this program).
-class PostgresScratch {
-public:
-    explicit PostgresScratch(const std::string& url) : server_(url) {
-        std::random_device rd;
-        name_ = "st_load_";
-        for (int i = 0; i < 12; ++i) {
-            name_ += "0123456789abcdef"[rd() & 15];
-        }
-        ok_ = Command("CREATE DATABASE " + name_);
-        const size_t authority = url.find("://") + 3;
-        const size_t query = url.find('?', authority);
-        const size_t slash = url.find('/', authority);
-        if (slash == std::string::npos || (query != std::string::npos && slash > query)) {
-            url_ = url;
-            url_.insert(query == std::string::npos ? url_.size() : query, "/" + name_);
-        } else {
-            url_ = url.substr(0, slash + 1) + name_ +
-                   (query == std::string::npos ? "" : url.substr(query));
-        }
+// A loopback connection from the given source address (127.x.y.z), or -1.
+int ConnectFrom(int port, uint32_t source) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
     }
-    ~PostgresScratch() {
-        if (ok_) {
-            Command("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-        }
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(source);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        close(fd);
+        return -1;
     }
-    bool Ok() const { return ok_; }
-    const std::string& Url() const { return url_; }
+    return fd;
+}
 
-private:
-    bool Command(const std::string& sql) {
-        PGconn* c = PQconnectdb(server_.c_str());
-        bool ok = PQstatus(c) == CONNECTION_OK;
-        if (ok) {
-            PGresult* r = PQexec(c, sql.c_str());
-            ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-            PQclear(r);
+// Peers that hold connections open: tricklers send one byte of a request a second (the request
+// deadline must end them), idle sockets send nothing (the idle timeout must end them). Each one
+// the server closes is opened again at once, so the server always has them all. Sources are
+// spread over 100 peers per loopback address, inside the per-address limit.
+struct Holders {
+    struct Held {
+        int fd = -1;
+        bool trickles = false;
+        uint32_t source = 0;
+        size_t sent = 0;
+    };
+    std::vector<Held> held;
+    Bytes trickle;  // what a trickler sends, byte by byte (a whole request takes minutes)
+    int64_t closedByServer = 0, answered = 0, connectFailures = 0;
+
+    void Run(int port, int tricklers, int idle, std::atomic<bool>& stop) {
+        std::mt19937 rng(99);
+        CPacketScoreReqRanking req;
+        req.Create("00000000000000000000000000000000");
+        trickle = Frame(BytesOf(req), rng);
+        while (trickle.size() < 400) {
+            trickle.insert(trickle.end(), trickle.begin(), trickle.begin() + 16);
         }
-        if (!ok) {
-            std::fprintf(stderr, "server_load: %s", PQerrorMessage(c));
+        for (int i = 0; i < tricklers + idle; ++i) {
+            Held h;
+            h.trickles = i < tricklers;
+            const int group = h.trickles ? i / 100 : (i - tricklers) / 100;
+            h.source =
+                (127u << 24) | ((h.trickles ? 1u : 2u) << 16) | (static_cast<uint32_t>(group) + 1);
+            held.push_back(h);
         }
-        PQfinish(c);
-        return ok;
+        while (!stop) {
+            for (Held& h : held) {
+                if (h.fd < 0) {
+                    h.fd = ConnectFrom(port, h.source);
+                    h.sent = 0;
+                    connectFailures += h.fd < 0 ? 1 : 0;
+                    continue;
+                }
+                // Drain the greeting; anything more is an answer, a close is the server's.
+                unsigned char buf[256];
+                ssize_t n;
+                bool closed = false;
+                while ((n = recv(h.fd, buf, sizeof(buf), MSG_DONTWAIT)) > 0) {
+                }
+                closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (!closed && h.trickles) {
+                    closed = send(h.fd, &trickle[h.sent % trickle.size()], 1, MSG_NOSIGNAL) != 1;
+                    ++h.sent;
+                }
+                if (closed) {
+                    ++closedByServer;
+                    close(h.fd);
+                    h.fd = -1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        for (Held& h : held) {
+            if (h.fd >= 0) {
+                close(h.fd);
+            }
+        }
     }
-    std::string server_, name_, url_;
-    bool ok_ = false;
 };
+
+// An HTTP peer that announces a 250 MB body and pushes it as fast as the server takes it: it must
+// get 413 (or a close) at once, without the server buffering the body.
+struct OversizedHttp {
+    int64_t requests = 0, refused = 0, otherAnswers = 0;
+    void Run(int port, uint32_t source, std::atomic<bool>& stop) {
+        const std::string head =
+            "GET /tallgrass/ad_info/ads.plist HTTP/1.1\r\nHost: soak\r\n"
+            "Content-Length: 250000000\r\n\r\n";
+        const std::string chunk(64 * 1024, 'x');
+        while (!stop) {
+            const int fd = ConnectFrom(port, source);
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            ++requests;
+            bool ok = send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+            for (int i = 0; ok && i < 4000 && !stop; ++i) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 0) > 0) {
+                    break;  // answered (or closed): stop pushing
+                }
+                ok = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0;
+            }
+            char answer[64] = {};
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) > 0 && recv(fd, answer, sizeof(answer) - 1, 0) > 0) {
+                if (std::string(answer).rfind("HTTP/1.1 413", 0) == 0) {
+                    ++refused;
+                } else {
+                    ++otherAnswers;
+                }
+            } else {
+                ++refused;  // closed without an answer: refused all the same
+            }
+            close(fd);
+        }
+    }
+};
+
+// A well-behaved HTTP client: GETs of a served file, each answered 200 with the file.
+struct NormalHttp {
+    int64_t errors = 0;
+    std::vector<double> latencyUs;
+    void Run(int port, const std::string& body, std::atomic<bool>& stop) {
+        const std::string request =
+            "GET /tallgrass/ad_info/ads.plist HTTP/1.1\r\nHost: soak\r\nConnection: close\r\n\r\n";
+        while (!stop) {
+            const auto t0 = Clock::now();
+            const int fd = Connect(port);
+            std::string got;
+            if (fd >= 0 && send(fd, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
+                char buf[4096];
+                for (;;) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (poll(&p, 1, 10000) <= 0) {
+                        break;
+                    }
+                    const ssize_t n = recv(fd, buf, sizeof(buf), 0);
+                    if (n <= 0) {
+                        break;
+                    }
+                    got.append(buf, static_cast<size_t>(n));
+                }
+            }
+            if (fd >= 0) {
+                close(fd);
+            }
+            const bool ok = got.rfind("HTTP/1.1 200", 0) == 0 && got.size() >= body.size() &&
+                            got.compare(got.size() - body.size(), body.size(), body) == 0;
+            errors += ok ? 0 : 1;
+            latencyUs.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+};
+
+// Resident memory of a process in KiB: now (VmRSS) and its peak (VmHWM).
+std::pair<long, long> MemoryOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    long rss = 0, peak = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            rss = std::atol(line.c_str() + 6);
+        } else if (line.rfind("VmHWM:", 0) == 0) {
+            peak = std::atol(line.c_str() + 6);
+        }
+    }
+    return {rss, peak};
+}
+
+// A free loopback port (bound and let go; the program binds it next).
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
 
 }  // namespace
 
@@ -465,7 +617,29 @@ int main(int argc, char** argv) {
     app.add_option("--request-timeout", requestTimeout, "The servers' request deadline, seconds")
         ->capture_default_str();
     app.add_option("--db", db, "SQLite file (default: a temporary one) or a postgresql:// URL");
+    std::string program, config;
+    int tricklers = 0, idle = 0, oversized = 0, httpClients = 4;
+    rlim_t nofile = 65536;
+    app.add_option("--program", program,
+                   "Run this scallop-server program (one server, its HTTP port too) instead of "
+                   "servers in this process");
+    app.add_option("--config", config, "The program's configuration file (e.g. the packaged one)");
+    app.add_option("--nofile", nofile, "Descriptor limit of the program (the unit's LimitNOFILE)")
+        ->capture_default_str();
+    app.add_option("--tricklers", tricklers, "Peers sending one request byte a second")
+        ->capture_default_str();
+    app.add_option("--idle", idle, "Peers that connect and send nothing")->capture_default_str();
+    app.add_option("--oversized-http", oversized,
+                   "HTTP peers announcing and pushing a 250 MB body (with --program)")
+        ->capture_default_str();
+    app.add_option("--http-clients", httpClients, "Normal HTTP clients (with --program)")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    // Our own side holds every hostile peer's socket too.
+    rlimit own{};
+    getrlimit(RLIMIT_NOFILE, &own);
+    own.rlim_cur = own.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &own);
     clients = std::max(1, clients);
     servers = std::max(1, servers);
 
@@ -510,7 +684,58 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<GameServer>> running;
     std::vector<int> ports;
-    for (int i = 0; i < servers; ++i) {
+    pid_t child = -1;
+    int httpPort = -1;
+    const std::string httpBody = "<plist><dict><key>soak</key></dict></plist>";
+    if (!program.empty()) {
+        // The packaged program with its configuration; the command line moves it to loopback,
+        // free ports and this run's database and files.
+        if (folder.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "st-load-XXXXXX").string();
+            folder = mkdtemp(pattern.data());
+        }
+        fs::create_directories(folder / "files" / "ad_info");
+        std::ofstream(folder / "files" / "ad_info" / "ads.plist") << httpBody;
+        const int port = FreePort();
+        httpPort = FreePort();
+        std::vector<std::string> args = {program};
+        if (!config.empty()) {
+            args.insert(args.end(), {"--config", config});
+        }
+        args.insert(args.end(),
+                    {"--listen", "127.0.0.1", "--port", std::to_string(port), "--http-port",
+                     std::to_string(httpPort), "--db", db, "--files", (folder / "files").string()});
+        std::vector<char*> argvChild;
+        for (std::string& a : args) {
+            argvChild.push_back(a.data());
+        }
+        argvChild.push_back(nullptr);
+        child = fork();
+        if (child == 0) {
+            rlimit limit{nofile, nofile};
+            setrlimit(RLIMIT_NOFILE, &limit);
+            execv(program.c_str(), argvChild.data());
+            _exit(127);
+        }
+        bool up = false;
+        for (int i = 0; i < 200 && !up; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const int fd = Connect(port);
+            if (fd >= 0) {
+                netframe::Reassembler r(kCrc, CEncryptDataUtil());
+                up = ReadFrame(fd, r, 1000).has_value();
+                close(fd);
+            }
+        }
+        if (!up) {
+            std::fprintf(stderr, "server_load: %s did not start\n", program.c_str());
+            kill(child, SIGKILL);
+            return 2;
+        }
+        ports.push_back(port);
+        servers = 1;
+    }
+    for (int i = 0; i < servers && program.empty(); ++i) {
         GameServerOptions o;
         o.port = 0;
         o.httpPort = -1;
@@ -580,12 +805,76 @@ int main(int argc, char** argv) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    Holders holders;
+    std::vector<OversizedHttp> oversizedPeers(static_cast<size_t>(httpPort > 0 ? oversized : 0));
+    std::vector<NormalHttp> httpPeers(static_cast<size_t>(httpPort > 0 ? httpClients : 0));
+    if (tricklers + idle > 0) {
+        workers.emplace_back([&] { holders.Run(ports[0], tricklers, idle, stop); });
+    }
+    for (size_t i = 0; i < oversizedPeers.size(); ++i) {
+        workers.emplace_back(
+            [&, i] { oversizedPeers[i].Run(httpPort, (127u << 24) | (3u << 16) | 1u, stop); });
+    }
+    for (size_t i = 0; i < httpPeers.size(); ++i) {
+        workers.emplace_back([&, i] { httpPeers[i].Run(httpPort, httpBody, stop); });
+    }
+    long rssStart = 0, rssMax = 0;
+    for (double waited = 0; waited < seconds; waited += 1) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(1.0, seconds - waited)));
+        if (child > 0) {
+            const long rss = MemoryOf(child).first;
+            rssStart = rssStart ? rssStart : rss;
+            rssMax = std::max(rssMax, rss);
+        }
+    }
+    // The clients' time: the hostile peers may take a deadline longer to end.
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     stop = true;
     for (std::thread& t : workers) {
         t.join();
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    bool hostileOk = true;
+    if (child > 0) {
+        const auto [rss, peak] = MemoryOf(child);
+        std::printf(
+            "program: RSS %.1f MB after 1 s, at most %.1f MB sampled, %.1f MB at the end, "
+            "peak (VmHWM) %.1f MB; descriptor limit %llu\n",
+            rssStart / 1024.0, rssMax / 1024.0, rss / 1024.0, peak / 1024.0,
+            static_cast<unsigned long long>(nofile));
+    }
+    if (tricklers + idle > 0) {
+        std::printf(
+            "holders: %d tricklers, %d idle; %lld closed by the server (and opened again), "
+            "%lld connects failed\n",
+            tricklers, idle, static_cast<long long>(holders.closedByServer),
+            static_cast<long long>(holders.connectFailures));
+    }
+    if (!oversizedPeers.empty()) {
+        int64_t n = 0, refused = 0, other = 0;
+        for (const auto& o : oversizedPeers) {
+            n += o.requests;
+            refused += o.refused;
+            other += o.otherAnswers;
+        }
+        std::printf(
+            "oversized HTTP: %zu peers, %lld requests, %lld refused (413 or closed), "
+            "%lld other answers\n",
+            oversizedPeers.size(), static_cast<long long>(n), static_cast<long long>(refused),
+            static_cast<long long>(other));
+        hostileOk = hostileOk && other == 0;
+    }
+    if (!httpPeers.empty()) {
+        std::vector<double> lat;
+        int64_t err = 0;
+        for (auto& h : httpPeers) {
+            lat.insert(lat.end(), h.latencyUs.begin(), h.latencyUs.end());
+            err += h.errors;
+        }
+        std::printf("normal HTTP: %zu GETs, %lld errors, p50 %.2f ms, p99 %.2f ms\n", lat.size(),
+                    static_cast<long long>(err), Percentile(lat, 0.5) / 1000,
+                    Percentile(lat, 0.99) / 1000);
+        hostileOk = hostileOk && err == 0;
+    }
 
     // What the clients did, summed.
     std::vector<double> all;
@@ -655,9 +944,11 @@ int main(int argc, char** argv) {
                 const int64_t higher =
                     bests.end() - std::upper_bound(bests.begin(), bests.end(), *p.best);
                 const auto ranking = store.Ranking(*row, 3, 10);
-                ok = std::any_of(
-                    ranking.begin() + std::min<size_t>(3, ranking.size()), ranking.end(),
-                    [&](const auto& e) { return e.profile.rowId == *row && e.rank == 1 + higher; });
+                ok = std::count_if(ranking.begin(), ranking.end(),
+                                   [&](const auto& e) { return e.profile.rowId == *row; }) == 1 &&
+                     std::any_of(ranking.begin(), ranking.end(), [&](const auto& e) {
+                         return e.profile.rowId == *row && e.rank == 1 + higher;
+                     });
             }
             lost += ok ? 0 : 1;
         }
@@ -674,10 +965,15 @@ int main(int argc, char** argv) {
     std::printf("database check: %lld records checked, %lld lost or wrong\n",
                 static_cast<long long>(checked), static_cast<long long>(lost));
     running.clear();
+    if (child > 0) {
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
     scratch.reset();
     if (!folder.empty()) {
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
-    return lost == 0 && g.answered == 0 && g.notClosed == 0 ? 0 : 1;
+    return lost == 0 && errors == 0 && hostileOk && g.answered == 0 && g.notClosed == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the two Debian packages, checks their contents and maintainer scripts with dpkg-deb
-and lintian (no errors), unpacks them into a temporary root and runs what was unpacked: the
+and lintian (no errors, no hardening tags), unpacks them into a temporary root and runs what was unpacked: the
 server with the packaged configuration on free loopback ports (it must greet a game client and
 serve a packaged file over HTTP) and the game off-screen (it must find its packaged assets)."""
 import argparse
@@ -90,6 +90,9 @@ def check_lintian(debs):
     errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
     print(result.stdout)
     check(not errors, "lintian errors:\n" + "\n".join(errors))
+    # Both packages' programs are built with the hardening flags.
+    unhardened = [line for line in result.stdout.splitlines() if " hardening-" in line]
+    check(not unhardened, "programs without hardening:\n" + "\n".join(unhardened))
 
 
 def read_exact(sock, n):

@@ -112,14 +112,14 @@ TEST(ServerProgram, TwoServersShareOnePostgresDatabase) {
             higher += other.best > me.best ? 1 : 0;
         }
         const auto ranking = store.Ranking(*row, 3, 10);
-        bool found = false;
-        for (size_t i = 3; i < ranking.size(); ++i) {
-            if (ranking[i].profile.rowId == *row) {
-                found = true;
-                EXPECT_EQ(ranking[i].rank, 1 + higher);
+        int found = 0;  // in the top block or the window, once
+        for (const auto& entry : ranking) {
+            if (entry.profile.rowId == *row) {
+                ++found;
+                EXPECT_EQ(entry.rank, 1 + higher);
             }
         }
-        EXPECT_TRUE(found);
+        EXPECT_EQ(found, 1);
     }
     EXPECT_EQ(friendIDs.size(), static_cast<size_t>(kClients));
 }

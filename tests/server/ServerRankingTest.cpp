@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,63 @@ TEST_P(ServerRankingSmall, AnAskerWithoutAScoreGetsTheTopBlock) {
     EXPECT_EQ(r[0].friendID, a.friendID);
     EXPECT_EQ(r[1].friendID, b.friendID);
     EXPECT_EQ(r[1].rank, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Forty players share one score (a real round's score is shared by thousands), among scores on
+// both sides of each level edge of the server's count tree. The window is right wherever the
+// asker is among the ties: counted from the earlier end, from the later end, or from neither
+// (far from both ends of the ranking).
+TEST_P(ServerRankingSmall, ManySharedScoresAndCountEdges) {
+    ReferenceServer server(OnDatabase(GetParam()));
+    ST_SKIP_OR_ASSERT_STARTED(server);
+    struct Ranked {
+        std::string friendID;
+        int score;
+        int rank;
+    };
+    std::vector<Ranked> order;  // ranking order
+    const int above[] = {999999, 262144, 262143, 4096, 4095, 64, 63};
+    for (int i = 0; i < 7; ++i) {
+        order.push_back({"A" + std::to_string(i), above[i], i + 1});
+    }
+    for (int i = 0; i < 40; ++i) {
+        order.push_back({"T" + std::to_string(i), 50, 8});
+    }
+    order.push_back({"B0", 49, 48});
+    order.push_back({"B1", 0, 49});
+    std::vector<AccountStore::ImportRow> rows;
+    for (const Ranked& r : order) {
+        rows.push_back({"acc-" + r.friendID, r.friendID, "n", 0, 0, r.score});
+    }
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+        ASSERT_TRUE(store.Import(rows));
+    }
+    const int total = static_cast<int>(order.size());
+    for (const int position : {7, 9, 27, 45, 46, 47, 48}) {
+        SCOPED_TRACE(order[static_cast<size_t>(position)].friendID);
+        const int start = std::max(3, std::min(position - 4, total - 10));
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i) {
+            expected.push_back(order[static_cast<size_t>(i)].friendID + "#" +
+                               std::to_string(order[static_cast<size_t>(i)].rank));
+        }
+        for (int i = start; i < start + 10; ++i) {
+            expected.push_back(order[static_cast<size_t>(i)].friendID + "#" +
+                               std::to_string(order[static_cast<size_t>(i)].rank));
+        }
+        std::vector<std::string> got;
+        for (const auto& e :
+             Ranking(server.Port(), "acc-" + order[static_cast<size_t>(position)].friendID)) {
+            got.push_back(e.friendID + "#" + std::to_string(e.rank));
+        }
+        EXPECT_EQ(got, expected);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ ReferenceServer::ReferenceServer(const Options& options) {
     o.threads = options.threads;
     o.idleTimeoutSeconds = options.idleTimeoutSeconds;
     o.requestTimeoutSeconds = options.requestTimeoutSeconds;
+    o.maxRequestBytes = options.maxRequestBytes;
+    o.maxConnectionsPerAddress = options.maxConnectionsPerAddress;
     server_ = std::make_unique<GameServer>(o);
     started_ = !folder_.empty() && database_->Ready() && server_->Start();
 }

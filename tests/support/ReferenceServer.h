@@ -18,6 +18,8 @@ public:
     struct Options {
         double idleTimeoutSeconds = 15.0;
         double requestTimeoutSeconds = 30.0;
+        int maxRequestBytes = 4096;
+        int maxConnectionsPerAddress = 0;  // every test peer is on 127.0.0.1: no limit unless asked
         int threads = 4;
         bool http = false;
         std::string filesDir;  // for http
