@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,12 +138,17 @@ TEST_F(NetSocketManager, SupportItemReachesTheServerOnceTheAccountExists) {
     EXPECT_TRUE(Manager()->IsStateIdle());
     MakeAccount();
     ASSERT_TRUE(StepUntil([&] { return Manager()->IsStateIdle(); }));
+    EXPECT_TRUE(record.supportItemSent);
+    // The client is idle once the request is written; the server stores it a moment later.
     AccountStore store;
     ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
-    const auto profile = store.FindByFriendID(record.avatarInfo.friendID);
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->supportItem, 4);
-    EXPECT_TRUE(record.supportItemSent);
+    std::optional<int> stored;
+    ASSERT_TRUE(StepUntil([&] {
+        const auto profile = store.FindByFriendID(record.avatarInfo.friendID);
+        stored = profile ? std::optional<int>(profile->supportItem) : std::nullopt;
+        return stored == 4;
+    }));
+    EXPECT_EQ(stored, 4);
 }
 
 TEST_F(NetSocketManager, QueuedRequestsRunInOrderAndFillTheRecord) {
