@@ -133,8 +133,8 @@ const char* const kSchema[] = {
     " clicks INTEGER NOT NULL, PRIMARY KEY(screen_type, app_no, os_type))",
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     // Ranked players per best score and per range of scores (AccountBackend: the count tree).
-    "CREATE TABLE IF NOT EXISTS score_counts (level INTEGER NOT NULL, slot INTEGER NOT NULL,"
-    " shard INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(level, slot, shard)) WITHOUT ROWID",
+    ("CREATE TABLE IF NOT EXISTS score_counts (level INTEGER NOT NULL, slot INTEGER NOT NULL,"
+     " shard INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(level, slot, shard)) WITHOUT ROWID"),
     // The fixed buckets of earlier versions, whose last bucket was counted row by row.
     "DROP TABLE IF EXISTS score_buckets",
     "DROP TABLE IF EXISTS score_bucket_groups",
