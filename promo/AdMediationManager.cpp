@@ -1,10 +1,11 @@
 #include "promo/AdMediationManager.h"
 
-#include <map>
 #include <utility>
 
+#include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/PlistReader.h"
+#include "promo/AdSettingFile.h"
 #include "promo/PromoShared.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
@@ -95,47 +96,31 @@ void AdMediationManager::tickStateLoadSetting() {
     if (caches.empty() || name.empty()) {
         return;
     }
-    if (const auto root = engine::PlistReader::readDictionary(caches + "/" + name)) {
-        LoadSetting(*root);
+    const std::string path = caches + "/" + name;
+    if (!engine::FileUtils::getInstance()->isFileExist(path)) {
+        return;
+    }
+    std::string why = "not a property list dictionary";
+    const auto root = engine::PlistReader::readDictionary(path);
+    if (!root || !LoadSetting(*root, why)) {
+        // Read again at the next launch it would fail again, offline too.
+        promo::SetAsideFile(path, why);
     }
 }
 
-void AdMediationManager::LoadSetting(const engine::PlistValue& root) {
-    const engine::PlistValue* networks = root.find("root");
-    if (networks != nullptr && networks->isArray() && networks->size() > 0) {
-        adFuncs.clear();
-        rotationTable.clear();
-        int disabled = 0;
-        std::map<int, std::string> byIndex;
-        for (const engine::PlistValue& entry : networks->items()) {
-            const std::string* enable = entry.findText("enable");
-            if (enable != nullptr && !promo::PlistBool(*enable)) {
-                ++disabled;
-                continue;
-            }
-            const std::string* index = entry.findText("index");
-            if (index == nullptr) {
-                continue;
-            }
-            const int position = promo::PlistInt(*index);
-            if (const std::string* func = entry.findText("func")) {
-                byIndex.emplace(position, *func);  // the first entry of an index wins
-            }
-            if (const std::string* rate = entry.findText("rate")) {
-                const int weight = promo::PlistInt(*rate);
-                for (int i = 0; i < weight; ++i) {
-                    rotationTable.push_back(position - disabled);
-                }
-            }
-        }
-        for (auto& [position, func] : byIndex) {
-            adFuncs.push_back(func);
-        }
+bool AdMediationManager::LoadSetting(const engine::PlistValue& root, std::string& why) {
+    // Nothing of a refused file is taken: the defaults or the last settings stay.
+    AdSettingFile file;
+    if (!AdSettingFile::Read(root, file, why)) {
+        return false;
     }
-
+    if (file.hasNetworks) {
+        adFuncs = std::move(file.funcs);
+        rotationTable = std::move(file.rotationTable);
+    }
     CSettings* settings = app->GetSetting();
-    if (const std::string* type = root.findText("titleAdType")) {
-        titleAdType = promo::PlistInt(*type);
+    if (file.titleAdType) {
+        titleAdType = *file.titleAdType;
         // The icon ad needs the record's flag as it was before this file's own flags below.
         if (titleAdType == 1 && !app->IsEnableIconAdView()) {
             titleAdType = 0;
@@ -143,48 +128,33 @@ void AdMediationManager::LoadSetting(const engine::PlistValue& root) {
     }
     if (settings != nullptr) {
         bool changed = false;
-        if (const std::string* text = root.findText("enableGameFeat")) {
-            const bool value = promo::PlistBool(*text);
-            changed |= settings->enableGameFeat != value;
-            settings->enableGameFeat = value;
+        if (file.enableGameFeat) {
+            changed |= settings->enableGameFeat != *file.enableGameFeat;
+            settings->enableGameFeat = *file.enableGameFeat;
         }
-        if (const std::string* text = root.findText("enableIMobileIconAd")) {
-            const bool value = promo::PlistBool(*text);
-            changed |= settings->enableIMobileIconAd != value;
-            settings->enableIMobileIconAd = value;
+        if (file.enableIMobileIconAd) {
+            changed |= settings->enableIMobileIconAd != *file.enableIMobileIconAd;
+            settings->enableIMobileIconAd = *file.enableIMobileIconAd;
         }
-        if (const std::string* text = root.findText("timeAdRefreshTime")) {
-            const int value = promo::PlistInt(*text);
-            changed |= settings->timeAdRefreshTime != value;
-            settings->timeAdRefreshTime = value;
+        if (file.timeAdRefreshTime) {
+            changed |= settings->timeAdRefreshTime != *file.timeAdRefreshTime;
+            settings->timeAdRefreshTime = *file.timeAdRefreshTime;
         }
         if (changed) {
             settings->Save();
         }
     }
-    if (const std::string* text = root.findText("enableRotateAdRandom")) {
-        enableRotateAdRandom = promo::PlistBool(*text);
+    if (file.enableRotateAdRandom) {
+        enableRotateAdRandom = *file.enableRotateAdRandom;
     }
-    if (const std::string* text = root.findText("resumePopupAdRate")) {
-        resumePopupAdRate = promo::PlistInt(*text);
+    if (file.resumePopupAdRate) {
+        resumePopupAdRate = *file.resumePopupAdRate;
     }
-    const engine::PlistValue* popups = root.find("popupAd");
-    if (popups != nullptr && popups->isArray() && popups->size() > 0) {
-        popupTable.clear();
-        for (const engine::PlistValue& entry : popups->items()) {
-            const std::string* type = entry.findText("type");
-            const std::string* rate = entry.findText("rate");
-            if (type == nullptr || rate == nullptr) {
-                continue;
-            }
-            const int value = promo::PlistInt(*type);
-            const int weight = promo::PlistInt(*rate);
-            for (int i = 0; i < weight; ++i) {
-                popupTable.push_back(value);
-            }
-        }
+    if (file.hasPopups) {
+        popupTable = std::move(file.popupTable);
     }
     RotateAdRandom(false);
+    return true;
 }
 
 void AdMediationManager::tickStateSelectAd(float dt) {

@@ -72,7 +72,8 @@ private:
     void tickStateLoadSetting();
     void tickStateSelectAd(float dt);
     void OnDownloaded(const engine::HttpResponse& response);
-    void LoadSetting(const engine::PlistValue& root);
+    // Takes the settings file's values; false (why set) when the file is refused whole.
+    bool LoadSetting(const engine::PlistValue& root, std::string& why);
     std::string FileName() const;
 
     AppBase* app = nullptr;

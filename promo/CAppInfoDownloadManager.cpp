@@ -6,6 +6,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/PlistReader.h"
+#include "promo/AppListFile.h"
 #include "promo/PromoShared.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
@@ -181,28 +182,25 @@ void CAppInfoDownloadManager::LoadCachedLists() {
         return;
     }
     for (const std::string& file : listFiles) {
-        const auto list = engine::PlistReader::readDictionary(dst + "/" + file);
-        const engine::PlistValue* root = list ? list->find("root") : nullptr;
-        if (root == nullptr) {
+        const std::string path = dst + "/" + file;
+        if (!engine::FileUtils::getInstance()->isFileExist(path)) {
             continue;
         }
-        for (const engine::PlistValue& item : root->items()) {
-            const std::string* index = item.findText("index");
-            const std::string* appId = item.findText("app_id_android");
-            const std::string* md5 = item.findText("md5_normal");
-            // The index names a file in the cache folder: nothing but plain characters.
-            if (index == nullptr || appId == nullptr || md5 == nullptr ||
-                !promo::IsSafeFileToken(*index)) {
-                continue;
-            }
+        std::vector<AppListEntry> entries;
+        std::string why = "not a property list dictionary";
+        const auto list = engine::PlistReader::readDictionary(path);
+        if (!list || !AppListFile::Read(*list, entries, why)) {
+            // Read again at the next launch it would fail again, offline too.
+            promo::SetAsideFile(path, why);
+            continue;
+        }
+        for (AppListEntry& item : entries) {
             auto* entry = new AppDownloadInfo;
-            if (const std::string* group = item.findText("group_type")) {
-                entry->groupType = promo::PlistInt(*group);
-            }
-            entry->index = *index;
-            entry->appId = *appId;
-            entry->md5 = *md5;
-            entry->urlScheme = *appId;
+            entry->groupType = item.groupType;
+            entry->urlScheme = item.appId;
+            entry->index = std::move(item.index);
+            entry->appId = std::move(item.appId);
+            entry->md5 = std::move(item.md5);
             appInfos.pushBack(entry);
             entry->release();
         }

@@ -1,8 +1,11 @@
 #include "promo/PromoShared.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
 #include "shell/Native.h"
 
 namespace promo {
@@ -29,7 +32,15 @@ std::string DownloadBaseUrl(const std::string& settingKey, const std::string& pa
 }
 
 int PlistInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+    // strtol saturates at long's ends; long is wider than int on 64-bit targets.
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
 }
 
 bool PlistBool(const std::string& text) {
@@ -48,6 +59,17 @@ bool IsSafeFileToken(const std::string& text) {
         }
     }
     return true;
+}
+
+void SetAsideFile(const std::string& path, const std::string& why) {
+    const std::string aside = path + ".bad";
+    if (engine::renameFile(path, aside)) {
+        engine::writeLog(engine::LogLevel::Warning, "set aside ", path, " as ", aside, ": ", why);
+    } else if (engine::unlinkFile(path)) {
+        engine::writeLog(engine::LogLevel::Warning, "removed ", path, ": ", why);
+    } else {
+        engine::writeLog(engine::LogLevel::Error, "cannot set aside ", path, ": ", why);
+    }
 }
 
 engine::Vec2 ToLayer(const engine::Vec2& screenPoint) {

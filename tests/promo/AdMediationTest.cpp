@@ -1,12 +1,16 @@
 // The ad mediation against a real HTTP server on loopback: the settings download, the cached
 // copy, the networks' order and rotation table, and the selection rules.
 
+#include <gmock/gmock.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/services/HttpClient.h"
 #include "promo/AdMediationManager.h"
+#include "promo/AdSettingFile.h"
 #include "savedata/CSettings.h"
 #include "tests/promo/PromoFixture.h"
 #include "tests/support/ReferenceServer.h"
@@ -293,4 +297,82 @@ TEST_F(PromoAdMediation, WeightedRandomRotationAndPopups) {
     }
     Ads().RotateAdPopup();
     EXPECT_EQ(Ads().GetPopupIndex(), 0);
+}
+
+// A cached file that breaks a bound or does not parse is refused whole and set aside, so the
+// game starts on the defaults, offline too, and never reads it again.
+TEST_F(PromoAdMediation, BadCachedFileIsSetAsideAndTheDefaultsStay) {
+    const std::string many = [] {
+        std::string entries;
+        for (int i = 0; i <= AdSettingFile::kMaxEntries; ++i) {
+            entries += Network(i, "n" + std::to_string(i), 1);
+        }
+        return entries;
+    }();
+    const struct {
+        const char* name;
+        std::string file;
+        const char* why;
+    } cases[] = {
+        {"rate of two billion", Plist(Root(Network(0, "huge", 2000000000))), "rates add up"},
+        {"rate past long's end",
+         Plist(Root("<dict><key>index</key><integer>0</integer><key>func</key><string>f</string>"
+                    "<key>rate</key><integer>99999999999999999999</integer></dict>")),
+         "rates add up"},
+        {"rates that add up past the bound",
+         Plist(Root(Network(0, "a", AdSettingFile::kMaxTable) + Network(1, "b", 1))),
+         "rates add up"},
+        {"pop-up rate",
+         Plist("<key>popupAd</key><array><dict><key>type</key><integer>1</integer>"
+               "<key>rate</key><integer>99999999999999999999</integer></dict>"
+               "</array>"),
+         "\"popupAd\" rates"},
+        {"index far out", Plist(Root(Network(2000000000, "far", 1))), "\"index\" 2000000000"},
+        {"too many networks", Plist(Root(many)), "entries, more than 256"},
+        {"not a property list", "<plist><dict><key>root</key>", "not a property list"},
+    };
+    host_.online = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCached("ad_settings.plist", c.file);
+        testing::internal::CaptureStderr();
+        Ads().Init();
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(log, testing::HasSubstr("set aside " + Caches() + "/ad_settings.plist as " +
+                                            Caches() + "/ad_settings.plist.bad"));
+        EXPECT_THAT(log, testing::HasSubstr(c.why));
+        EXPECT_FALSE(std::filesystem::exists(Caches() + "/ad_settings.plist"));
+        EXPECT_EQ(ReadFile(Caches() + "/ad_settings.plist.bad"), c.file);
+        EXPECT_EQ(Selected().back(), AdMediationManager::kDefaultNetwork);
+        EXPECT_TRUE(Ads().GetRotationTable().empty());
+        EXPECT_TRUE(Ads().GetPopupTable().empty());
+        app_.reset();
+    }
+}
+
+// At the bounds a file still loads; a bad one that arrives by download is set aside the same way.
+TEST_F(PromoAdMediation, FileAtTheBoundsLoadsAndABadDownloadIsSetAside) {
+    host_.online = false;
+    WriteCached(
+        "ad_settings.plist",
+        Plist(Root(Network(-AdSettingFile::kMaxIndex, "low", 1) +
+                   Network(AdSettingFile::kMaxIndex, "high", AdSettingFile::kMaxTable - 1))));
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(Ads().GetAdFuncs(), (std::vector<std::string>{"low", "high"}));
+    EXPECT_EQ(Ads().GetRotationTable().size(), size_t(AdSettingFile::kMaxTable));
+    EXPECT_FALSE(std::filesystem::exists(Caches() + "/ad_settings.plist.bad"));
+    app_.reset();
+
+    host_.online = true;
+    const std::string bad = Plist(Root(Network(0, "huge", 2000000000)));
+    server_.serve(kSettingsPath, bad);
+    Ads().Init();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+    EXPECT_EQ(server_.hits(kSettingsPath), 1);
+    EXPECT_EQ(ReadFile(Caches() + "/ad_settings.plist.bad"), bad);
+    EXPECT_FALSE(std::filesystem::exists(Caches() + "/ad_settings.plist"));
+    EXPECT_EQ(Selected().back(), AdMediationManager::kDefaultNetwork);
+    engine::HttpClient::destroyInstance();
 }

@@ -1,12 +1,15 @@
 // The app-info download against real HTTP servers on loopback: both lists, the icons checked by
 // MD5, the cached copies, hostile indexes, cut downloads and the offerable apps.
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/services/HttpClient.h"
+#include "promo/AppListFile.h"
 #include "promo/CAppInfoDownloadManager.h"
 #include "savedata/CSettings.h"
 #include "tests/promo/PromoFixture.h"
@@ -164,4 +167,39 @@ TEST_F(PromoAppInfo, IconThatNeverMatchesIsPassedOverAndHdNamesGoToTheHdFolder) 
     EXPECT_EQ(ReadFile(AppInfoDir() + "/hd/app_icon_7.png"), icon);
     EXPECT_FALSE(std::filesystem::exists(AppInfoDir() + "/app_icon_7-hd.png"));
     EXPECT_GT(app_->GetSetting()->timeAppInfoDownload, 0);
+}
+
+// A cached list that does not parse or is longer than the bound is set aside and adds no apps;
+// the other list still counts.
+TEST_F(PromoAppInfo, BadCachedListIsSetAside) {
+    const std::string icon = SampleIcon(0);
+    std::string tooLong;
+    for (int i = 0; i <= AppListFile::kMaxEntries; ++i) {
+        tooLong += AppEntry(std::to_string(1000 + i), "many", Md5(icon));
+    }
+    const struct {
+        const char* name;
+        std::string list;
+        const char* why;
+    } cases[] = {
+        {"longer than the bound", AppList(tooLong), "257 entries, more than 256"},
+        {"not a property list", "<plist><dict><key>root", "not a property list"},
+    };
+    host_.online = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCached("app_info/app_info_list_old.txt", AppList(AppEntry("5", "kept", Md5(icon))));
+        WriteCached("app_info/app_icon_5.png", icon);
+        WriteCached("app_info/app_info_list.txt", c.list);
+        testing::internal::CaptureStderr();
+        AppInfo().Init();
+        ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(log, testing::HasSubstr("set aside " + AppInfoDir() + "/app_info_list.txt"));
+        EXPECT_THAT(log, testing::HasSubstr(c.why));
+        EXPECT_EQ(Indexes(), (std::vector<std::string>{"5"}));
+        EXPECT_EQ(ReadFile(AppInfoDir() + "/app_info_list.txt.bad"), c.list);
+        EXPECT_FALSE(std::filesystem::exists(AppInfoDir() + "/app_info_list.txt"));
+        app_.reset();
+    }
 }

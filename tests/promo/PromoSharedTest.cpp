@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "promo/PromoShared.h"
@@ -35,6 +36,12 @@ TEST(PromoShared, PlistLeavesAndFileTokens) {
     EXPECT_EQ(promo::PlistInt("-3"), -3);
     EXPECT_EQ(promo::PlistInt("7.9"), 7);
     EXPECT_EQ(promo::PlistInt("x"), 0);
+    // Past int's ends (on 64-bit, past long's too) the value holds at the end, never wraps.
+    EXPECT_EQ(promo::PlistInt("2147483648"), INT_MAX);
+    EXPECT_EQ(promo::PlistInt("4294967297"), INT_MAX);
+    EXPECT_EQ(promo::PlistInt("99999999999999999999"), INT_MAX);
+    EXPECT_EQ(promo::PlistInt("-2147483649"), INT_MIN);
+    EXPECT_EQ(promo::PlistInt("-99999999999999999999"), INT_MIN);
     for (const char* no : {"", "0", "false"}) {
         EXPECT_FALSE(promo::PlistBool(no)) << no;
     }
