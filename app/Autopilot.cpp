@@ -10,6 +10,8 @@
 #include "game/GameMainLayer.h"
 #include "game/SeaOtterInfo.h"
 #include "game/StatusWindow.h"
+#include "shell/MessageBoxView.h"
+#include "shell/StorageNotice.h"
 #include "title/TitleLayer.h"
 #include "title/TitleNodeAvatarSetting.h"
 #include "title/TitleNodeTitle.h"
@@ -73,6 +75,25 @@ GameMainLayer* Autopilot::RunningPlay() {
 void Autopilot::update(float dt) {
     if (IsOver()) {
         return;
+    }
+    // A notice of files that cannot be written is read and closed, as a player would; the
+    // screen under it waits meanwhile.
+    if (StorageNotice* notice = StorageNotice::GetOpen()) {
+        if (engine::Sprite* close =
+                notice->GetMessageBox()->GetButton(MessageBoxView::ButtonClose)) {
+            if (notice != noticeSeen.get()) {
+                noticeSeen = notice;  // drawn from the next frame on
+                noticeShot = false;
+                Report("notice: " + notice->GetMessageBox()->GetMessage());
+                return;
+            }
+            if (!noticeShot) {
+                noticeShot = true;
+                Shot("notice");
+            }
+            Tap(ScreenPoint(close));
+            return;
+        }
     }
     stateTime += dt;
     if (stateTime > options.screenLimit) {

@@ -8,6 +8,7 @@
 #include "engine/core/Types.h"
 
 class GameMainLayer;
+class StorageNotice;
 class TitleLayer;
 
 // Plays one session of the game as a new player would, by touches at screen points: the title,
@@ -105,6 +106,9 @@ private:
     int shotNumber = 0;
     int pagesSeen = 0;
     const void* titlePage = nullptr;  // the page the tour started from (compared, never used)
+    // The storage notice last reported, held so that a later one never shares its address.
+    engine::RefPtr<StorageNotice> noticeSeen;
+    bool noticeShot = false;  // ... and its screenshot taken
     bool supportShot = false;
     float countUpTime = 0.0f;
     bool playShot = false;

@@ -1,10 +1,12 @@
 #include "app/DesktopHost.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -29,7 +31,35 @@ bool MakeFolders(const std::string& path) {
         }
     }
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;  // a file where the folder should be
+        return false;
+    }
+    return true;
+}
+
+// Whether a file can be made, written and removed in folder (what a save does), by trying it.
+bool CanWriteIn(const std::string& folder, std::string& reason) {
+    std::string probe = folder + "/.write-check-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    const char byte = 0;
+    bool written = write(fd, &byte, 1) == 1 && fsync(fd) == 0;
+    if (!written) {
+        reason = std::strerror(errno);
+    }
+    if (close(fd) != 0 && written) {
+        written = false;
+        reason = std::strerror(errno);
+    }
+    unlink(probe.c_str());
+    return written;
 }
 
 bool FileExists(const std::string& path) {
@@ -114,12 +144,27 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::ostream& out)
 }
 
 bool DesktopHost::prepare(std::string* error) {
-    for (const std::string* folder : {&dataDir_, &cacheDir_, &backupDir_}) {
-        if (!MakeFolders(*folder)) {
-            if (error != nullptr) {
-                *error = "cannot create the folder " + *folder;
-            }
-            return false;
+    const struct {
+        const std::string& path;
+        const char* name;
+        const char* consequence;
+    } folders[] = {
+        {dataDir_, "data", "the game is not saved"},
+        {cacheDir_, "cache", "downloads are not kept"},
+        {backupDir_, "backup", "the save has no spare copy"},
+    };
+    folderProblems_.clear();
+    for (const auto& folder : folders) {
+        std::string reason;
+        if (!MakeFolders(folder.path)) {
+            reason = "cannot create the " + std::string(folder.name) + " folder " + folder.path +
+                     ": " + std::strerror(errno);
+        } else if (!CanWriteIn(folder.path, reason)) {
+            reason = "cannot write the " + std::string(folder.name) + " folder " + folder.path +
+                     ": " + reason;
+        }
+        if (!reason.empty()) {
+            folderProblems_.push_back({folder.path, reason + ": " + folder.consequence});
         }
     }
     RemoveStaleCopies(backupDir_);

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/DesktopHostOptions.h"
 #include "app/StringTable.h"
@@ -23,9 +24,18 @@ public:
     explicit DesktopHost(DesktopHostOptions options);
     DesktopHost(DesktopHostOptions options, std::ostream& out);
 
-    // Creates the folders, removes temporary copies that killed processes of earlier builds left in
-    // the backup folder, and reads the strings; false with a reason when either fails.
+    // Creates the folders and checks that each can be written, removes temporary copies that
+    // killed processes of earlier builds left in the backup folder, and reads the strings; false
+    // with a reason when the strings cannot be read.
     bool prepare(std::string* error = nullptr);
+    // What prepare found of the folders: one for each that cannot be made or written, with the
+    // line to log ("cannot write the data folder /x: Read-only file system: the game is not
+    // saved"). The game still runs; the runner says these on stderr and on screen.
+    struct FolderProblem {
+        std::string folder;
+        std::string line;
+    };
+    const std::vector<FolderProblem>& folderProblems() const { return folderProblems_; }
 
     const std::string& language() const { return language_; }
     const std::string& dataDir() const { return dataDir_; }
@@ -71,6 +81,7 @@ private:
     std::string dataDir_;
     std::string cacheDir_;
     std::string backupDir_;
+    std::vector<FolderProblem> folderProblems_;
     StringTable strings_;
     std::atomic<bool> online_;
     std::mutex settingsLock_;

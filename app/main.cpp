@@ -26,9 +26,11 @@
 #include "game/DeveloperStart.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
+#include "shell/FormatText.h"
 #include "shell/GameApp.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
+#include "shell/StorageNotice.h"
 #ifdef ST_WITH_SERVER
 #include "server/AccountStore.h"
 #include "server/GameServer.h"
@@ -213,6 +215,16 @@ void ReportServerScore(const std::string& database, GameApp& app) {
 }
 #endif
 
+// The folders found unwritable, on screen too: the player must not find out by losing a
+// session. Shown over the first screen.
+void PostFolderProblems(const DesktopHost& host, GameApp& app) {
+    for (const DesktopHost::FolderProblem& problem : host.folderProblems()) {
+        std::string format = "Scallop Toss cannot write to the folder\n%s";
+        app.GetString("folderNotWritableMessage", format);
+        StorageNotice::Post(FormatText(format, {problem.folder}));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +278,9 @@ int main(int argc, char** argv) {
     if (!host.prepare(&error)) {
         std::fprintf(stderr, "scallop-toss: %s\n", error.c_str());
         return 1;
+    }
+    for (const DesktopHost::FolderProblem& problem : host.folderProblems()) {
+        std::fprintf(stderr, "scallop-toss: %s\n", problem.line.c_str());
     }
     bool offscreen = !screenshot.empty();
     if (!offscreen) {
@@ -339,6 +354,7 @@ int main(int argc, char** argv) {
     {
         GameApp app;
         app.SetRandomSeed(seed);
+        PostFolderProblems(host, app);
         if (start == "play") {
             game::StartPlaySceneOnFirstFrame();  // developer flag: straight into a round
         }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "engine/core/Log.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -145,18 +146,40 @@ void CSettingBase::Save() {
     WriteDataInt(m_timeAppInfoDownload, kTimeAppInfoDownloadName);
     SaveData();
     WriteSaveCount();
-    Store()->flush();
+    const bool flushed = Store()->flush();
 
     if (path.empty()) {
         return;
     }
     // A failed flush leaves no file: the previous one comes back from the backup.
+    const bool saved = flushed && FileExists(path);
     if (FileExists(path)) {
         engine::unlinkFile(backup);
     } else {
         engine::renameFile(backup, path);
     }
+    ReportSave(saved, path);
     NativeCopySaveDataToSDCard(path, FileNameOf(path));
+}
+
+void CSettingBase::ReportSave(bool saved, const std::string& path) {
+    // Once for each run of failures: every later save tries again, and says so when it works.
+    if (saved) {
+        if (m_saveFailing) {
+            m_saveFailing = false;
+            engine::writeLog(engine::LogLevel::Info, "the game saves again to ", path);
+        }
+        return;
+    }
+    if (m_saveFailing) {
+        return;
+    }
+    m_saveFailing = true;
+    engine::writeLog(engine::LogLevel::Error, "cannot save the game to ", path,
+                     ": progress is kept until the game ends; trying again at every save");
+    if (m_onSaveFailed) {
+        m_onSaveFailed(path);
+    }
 }
 
 void CSettingBase::Load() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -19,8 +20,17 @@ public:
     CSettingBase(const CSettingBase&) = delete;
     CSettingBase& operator=(const CSettingBase&) = delete;
 
-    // Writes the whole record under a fresh key index and flushes it (see CSettingBase.cpp).
+    // Writes the whole record under a fresh key index and flushes it (see CSettingBase.cpp). A
+    // save that cannot be written keeps the previous file, logs once for a run of failures and
+    // tells the handler; the next save tries again.
     virtual void Save();
+    // Told the store file's path when saves start failing; set before Load (a first launch
+    // saves at once).
+    void SetSaveFailedHandler(std::function<void(const std::string& path)> handler) {
+        m_onSaveFailed = std::move(handler);
+    }
+    // The last save could not be written.
+    bool IsSaveFailing() const { return m_saveFailing; }
     // Sets the defaults, then reads every value that still checks; a first launch saves the
     // defaults at once. Called once at launch.
     virtual void Load();
@@ -96,5 +106,11 @@ private:
     // Puts the newest whole record at path (see CSettingBase.cpp) and answers its save counter.
     int TakeNewestRecord(const std::string& path);
 
+    // Logs and tells the handler at the first failure of a run of them, logs the first success
+    // after.
+    void ReportSave(bool saved, const std::string& path);
+
     int m_saveCount = 0;  // of the record last loaded or saved; 0 for files without one
+    bool m_saveFailing = false;
+    std::function<void(const std::string& path)> m_onSaveFailed;
 };

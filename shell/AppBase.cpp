@@ -19,6 +19,7 @@
 #include "savedata/StoredForm.h"
 #include "shell/FormatText.h"
 #include "shell/Native.h"
+#include "shell/StorageNotice.h"
 #include "shell/TextureUpdateManager.h"
 #include "shell/UnRetinaSprite.h"
 
@@ -29,6 +30,7 @@ using engine::Vec2;
 AppBase::AppBase() = default;
 
 AppBase::~AppBase() {
+    StorageNotice::DiscardPending();
     ReleaseOwned();
 }
 
@@ -57,6 +59,11 @@ void AppBase::CreateSetting() {
     delete settings_;
     settings_ = new CSettings(
         savedata::SaveScrambleTableFromSetting(NativeGetSetting(setting::kSaveScrambleTable)));
+    settings_->SetSaveFailedHandler([this](const std::string&) {
+        std::string text = "The game could not be saved. It tries again at the next save.";
+        GetString("saveFailedMessage", text);
+        StorageNotice::Post(text);
+    });
     settings_->Load();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/LayerBase.h"
 
 #include "shell/AppBase.h"
+#include "shell/StorageNotice.h"
 #include "shell/TextureUpdateManager.h"
 
 LayerBase::LayerBase() {
@@ -28,4 +29,6 @@ void LayerBase::tick(float dt) {
         textureUpdateManager_->tick(dt);
     }
     app->TickAppManagers(dt);
+    // A storage problem found before this screen, or while an overlay was open.
+    StorageNotice::ShowPending();
 }

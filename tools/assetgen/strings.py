@@ -129,6 +129,11 @@ TEXTS = [
     ("quitMessageRound", None, "the quit question during a round (16 pt, box 240 x 48)",
      "Quit Scallop Toss?\\nA round in progress is lost.",
      "ホタテトスを終了しますか？\\n途中のラウンドは失われます。"),
+    ("saveFailedMessage", None, "a save could not be written (16 pt, box 240 x 48)",
+     "The game could not be saved.\\nIt tries again at the next save.",
+     "セーブできませんでした。\\n次のセーブでもう一度試します。"),
+    ("folderNotWritableMessage", "%s", "a folder of the game cannot be written: the folder",
+     "Cannot write to the folder\\n%s", "フォルダに書き込めません：\\n%s"),
 ]
 
 
@@ -190,6 +195,7 @@ BOXES = {
     "initAvatarNickname": (20, 164, 1, ()),
     "quitMessage": (16, 240, 2, ()),
     "quitMessageRound": (16, 240, 2, ()),
+    "saveFailedMessage": (16, 240, 2, ()),
     "logNoGames": (16, 280, 2, ()),
     "statusNoNickname": (16, 192, 1, ()),
     "ItemName0": (13, 120, 1, ()), "ItemName1": (13, 120, 1, ()), "ItemName2": (13, 120, 1, ()),
