@@ -32,8 +32,9 @@ void StorageNotice::Post(const std::string& text) {
 void StorageNotice::ShowPending() {
     std::deque<std::string>& pending = Pending();
     engine::Director* director = engine::Director::getInstance();
+    // Not during a fade either: a fade takes no touches, so the box could not be closed.
     if (pending.empty() || director->getRunningScene() == nullptr ||
-        director->getModal() != nullptr) {
+        director->getModal() != nullptr || director->isInTransition()) {
         return;
     }
     engine::RefPtr<StorageNotice> notice(new StorageNotice());
@@ -124,6 +125,7 @@ void StorageNotice::Close() {
     engine::Director::getInstance()->getScheduler()->performInEngineThread([self] {
         if (GetOpen() == self.get()) {
             engine::Director::getInstance()->closeModal();
+            ShowPending();  // the next text, if one waits
         }
     });
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "shell/Native.h"
 #include "tests/support/RecordingHost.h"
@@ -76,6 +78,59 @@ TEST_F(AppDesktopHost, MissingStringsFileFailsPreparation) {
     std::string error;
     EXPECT_FALSE(host.prepare(&error));
     EXPECT_NE(error.find("strings/en.txt"), std::string::npos);
+}
+
+// A folder that cannot be made or written is found at start and named with the reason; the game
+// still starts. Tests run as root, so the unwritable places are ones root cannot write either.
+TEST_F(AppDesktopHost, FoldersThatCannotBeWrittenAreNamedAndTheGameStillStarts) {
+    WriteFile(root_ / "in-the-way", "a file where a folder should be");
+    const struct {
+        const char* name;
+        std::string data, cache, backup;
+        std::vector<std::string> lines;  // the start of each problem's line, in folder order
+    } cases[] = {
+        {"all writable",
+         (root_ / "data").string(),
+         (root_ / "cache").string(),
+         (root_ / "data/backup").string(),
+         {}},
+        {"a file where the data folder should be",
+         (root_ / "in-the-way").string(),
+         (root_ / "cache").string(),
+         (root_ / "backup").string(),
+         {"cannot create the data folder " + (root_ / "in-the-way").string() +
+          ": Not a directory: the game is not saved"}},
+        {"folders that cannot be made or written",
+         (root_ / "data").string(),
+         "/proc/st-cache",
+         "/proc",
+         {"cannot create the cache folder /proc/st-cache: ",
+          "cannot write the backup folder /proc: "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopHostOptions o = options();
+        o.dataDir = c.data;
+        o.cacheDir = c.cache;
+        o.backupDir = c.backup;
+        DesktopHost host(o);
+        std::string error;
+        ASSERT_TRUE(host.prepare(&error)) << error;
+        ASSERT_EQ(host.folderProblems().size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(host.folderProblems()[i].line.rfind(c.lines[i], 0), 0u)
+                << host.folderProblems()[i].line;
+        }
+        // The probe leaves nothing behind.
+        for (const std::string& folder : {host.dataDir(), host.cacheDir(), host.backupDir()}) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(folder, ec)) {
+                EXPECT_EQ(entry.path().filename().string().rfind(".write-check", 0),
+                          std::string::npos)
+                    << entry.path();
+            }
+        }
+    }
 }
 
 TEST(AppDesktopHostLocale, LanguageFollowsTheFirstSetLocaleVariable) {

@@ -245,6 +245,54 @@ TEST_F(SavedataStore, FailedFlushPutsThePreviousFileBack) {
     std::filesystem::remove(storePath() + ".tmp");
 }
 
+// A save that cannot be written is said once for a run of failures (stderr and the handler), the
+// previous file stays whole, and the next save tries again: when it works the new values are on
+// disk and a later failure is said again.
+TEST_F(SavedataStore, SaveThatFailsIsSaidOnceAndTriedAgainAtTheNextSave) {
+    ProbeRecord record;
+    std::vector<std::string> told;
+    record.SetSaveFailedHandler([&](const std::string& path) { told.push_back(path); });
+    record.Load();
+    record.number = 1;
+    record.Save();
+    EXPECT_TRUE(told.empty());
+    const std::string saved = ReadWholeFile(storePath());
+
+    // The store writes beside the file first; a folder in that place makes the write fail.
+    ASSERT_TRUE(std::filesystem::create_directory(storePath() + ".tmp"));
+    testing::internal::CaptureStderr();
+    for (int number : {2, 3}) {
+        record.number = number;
+        record.Save();
+    }
+    const std::string failing = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, (std::vector<std::string>{storePath()}));
+    EXPECT_TRUE(record.IsSaveFailing());
+    EXPECT_NE(failing.find("cannot save the game to " + storePath()), std::string::npos);
+    EXPECT_EQ(failing.find("cannot save", failing.find("cannot save") + 1), std::string::npos)
+        << "said once: " << failing;
+    EXPECT_EQ(ReadWholeFile(storePath()), saved);
+    EXPECT_FALSE(Exists(storePath() + ".bak"));
+
+    std::filesystem::remove(storePath() + ".tmp");
+    testing::internal::CaptureStderr();
+    record.number = 4;
+    record.Save();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("saves again"), std::string::npos);
+    EXPECT_FALSE(record.IsSaveFailing());
+    dropStore();
+    {
+        ProbeRecord reread;
+        reread.Load();
+        EXPECT_EQ(reread.number, 4);
+    }
+
+    ASSERT_TRUE(std::filesystem::create_directory(storePath() + ".tmp"));
+    record.Save();
+    EXPECT_EQ(told.size(), 2u) << "a new run of failures is said again";
+    std::filesystem::remove(storePath() + ".tmp");
+}
+
 TEST_F(SavedataStore, EverySaveRescramblesUnderAFreshKeyIndex) {
     ProbeRecord record;
     record.Load();
