@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the save-data, formatter, string-table, server and PNG fuzzers
+"""Writes the seed corpus of the save-data, shell, desktop, server, PNG and promotion fuzzers
 (fuzz/<area>/corpus/<target>/). The net fuzzers have their own script in fuzz/net."""
 import os
 import struct
@@ -129,6 +129,46 @@ SEEDS = {
         "rgba_adam7": png(10, 9, 8, 6, lambda x, y: [x * 25, y * 28, 99, 200], interlace=True),
         "grey_16bit_adam7": png(3, 5, 16, 0, lambda x, y: [x * 1000 + y], interlace=True),
         "asset_edit_box": open(os.path.join(ROOT, "assets/edit_box.png"), "rb").read(),
+    },
+    ("shell", "utf16_texts"): {
+        "ascii": b"\0plain text",
+        "japanese_and_emoji": b"\0" + "ラッコ 🦦 ホタテ".encode(),
+        "bad_utf8": b"\0a\xc0\xafb\xed\xa0\x80c\xf4\x90\x80\x80d\xe3\x81",
+        "units_pairs": b"\1" + "A🦦".encode("utf-16-le"),
+        "units_lone": b"\1" + b"\x3d\xd8A\x00\x00\xdc\x00\xd8",
+    },
+    ("app", "runner_options"): {
+        "server_host": b"--server\0game.example:10003",
+        "server_v6": b"--server\0[::1]:7",
+        "server_bad": b"--server\0host:0\0--server\0[zz]\0--server\0a b",
+        "set_pairs": b"--set\0GameServerHost=10.0.0.5\0AdInfoHost=h:81\0k=a=b",
+        "set_bad": b"--set\0=v\0--set=noequals",
+        "mixed": b"--offline\0--lang\0ja\0--set=A=1\0--server\0local\0--data-dir\0/x",
+    },
+    ("promo", "ad_settings"): {
+        "sample": b"\0" + open(os.path.join(ROOT, "assets/server/ad_info/ad_settings.plist"), "rb").read(),
+        "huge_rate": b"\0<plist><dict><key>root</key><array><dict><key>index</key><integer>0</integer>"
+                     b"<key>func</key><string>f</string><key>rate</key><integer>2000000000</integer>"
+                     b"</dict></array></dict></plist>",
+        "popups": b"\0<plist><dict><key>popupAd</key><array><dict><key>type</key><integer>2</integer>"
+                  b"<key>rate</key><integer>3</integer></dict><dict><key>type</key><integer>1</integer>"
+                  b"</dict></array><key>resumePopupAdRate</key><integer>30</integer></dict></plist>",
+        # built: arrays present, counts and leaves from the bytes
+        "built_small": bytes([1, 1, 1, 3, 0x0F, 0]) + be(2) + bytes([0]) + be(1) + bytes([3, 2]) + b"nf" +
+                       bytes([1]) + be(70000) + be(70000) + bytes([0x0F, 2, 0, 0]) + be(-5) +
+                       bytes([3, 1]) + b"g" + bytes([0]) + be(4),
+        "built_many": bytes([1, 1, 0, 200, 100]) + bytes([0x0A, 0]) + be(1) + bytes([0]) + be(1),
+    },
+    ("promo", "app_lists"): {
+        "sample": b"\0" + open(os.path.join(ROOT, "assets/server/app_info/app_info_list.txt"), "rb").read(),
+        "hostile_index": b"\0<plist><dict><key>root</key><array><dict><key>index</key><string>../x</string>"
+                         b"<key>app_id_android</key><string>a</string><key>md5_normal</key><string>0</string>"
+                         b"</dict><dict><key>index</key><string>ok-1</string><key>app_id_android</key>"
+                         b"<string>b</string><key>md5_normal</key><string>1</string><key>group_type</key>"
+                         b"<integer>99999999999</integer></dict></array></dict></plist>",
+        "built_small": bytes([1, 1, 1, 2, 0x0F, 3, 1]) + b"7" + bytes([3, 2]) + b"id" + bytes([3, 1]) + b"M" +
+                       bytes([0]) + be(3) + bytes([0x07, 3, 1]) + b"8",
+        "built_long": bytes([1, 1, 0, 200, 100, 0x07]),
     },
 }
 

@@ -1,8 +1,14 @@
 #include "fuzz/app/AppFuzzBodies.h"
 
+#include <CLI/CLI.hpp>
+
+#include <cctype>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "app/DesktopHostOptions.h"
+#include "app/RunnerOptions.h"
 #include "app/StringTable.h"
 #include "fuzz/FuzzInput.h"
 
@@ -45,7 +51,77 @@ std::map<std::string, std::string> Expected(std::string text) {
     return entries;
 }
 
+bool HostChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+// What an accepted address must be: a host the resolver is given as it is (plain name characters,
+// or an IPv6 literal's), a port in range; and written back it reads the same.
+void CheckAddress(const std::string& text) {
+    std::string error;
+    const std::optional<ServerAddress> address = ParseServerAddress(text, &error);
+    if (!address) {
+        FUZZ_CHECK(!error.empty());
+        return;
+    }
+    FUZZ_CHECK(!address->host.empty());
+    FUZZ_CHECK(address->port >= 1 && address->port <= 65535);
+    const bool bracketed = text[0] == '[';
+    for (const char c : address->host) {
+        FUZZ_CHECK(bracketed
+                       ? (std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.')
+                       : HostChar(c));
+    }
+    const std::string written = (bracketed ? "[" + address->host + "]" : address->host) + ":" +
+                                std::to_string(address->port);
+    const std::optional<ServerAddress> again = ParseServerAddress(written, nullptr);
+    FUZZ_CHECK(again && again->host == address->host && again->port == address->port);
+}
+
 }  // namespace
+
+void FuzzRunnerOptions(const uint8_t* data, size_t size) {
+    std::vector<std::string> args = {"scallop-toss"};
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(data[i]);
+        }
+    }
+    args.push_back(current);
+    for (size_t i = 1; i < args.size(); ++i) {
+        CheckAddress(args[i]);
+    }
+
+    CLI::App cli("fuzz");
+    DesktopHostOptions options;
+    AddDesktopHostOptions(cli, options);
+    std::string server = "local";
+    cli.add_option("--server", server)->check(ServerAddressCheck());
+    // CLI11 takes the arguments after the program's name, last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::Error&) {
+        return;  // refused in words, as the runner does
+    }
+    if (server != "local") {
+        FUZZ_CHECK(ParseServerAddress(server, nullptr).has_value());
+    }
+    for (const auto& [key, value] : options.settings) {
+        FUZZ_CHECK(!key.empty() && key.find('=') == std::string::npos);
+        const std::string pair = key + "=" + value;
+        bool given = false;
+        for (const std::string& arg : args) {
+            given |= arg == pair || arg == "--set=" + pair;
+        }
+        FUZZ_CHECK(given);
+    }
+}
 
 void FuzzStringTable(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,6 +8,7 @@
 
 #include "fuzz/app/AppFuzzBodies.h"
 #include "fuzz/graphics/GraphicsFuzzBodies.h"
+#include "fuzz/promo/PromoFuzzBodies.h"
 #include "fuzz/savedata/SavedataFuzzBodies.h"
 #include "fuzz/server/ServerFuzzBodies.h"
 #include "fuzz/shell/ShellFuzzBodies.h"
@@ -41,7 +42,11 @@ TEST(FuzzCorpus, Replay) {
         {"savedata", "stored_forms", FuzzStoredForms},
         {"savedata", "record_lists", FuzzRecordLists},
         {"shell", "format_text", FuzzFormatText},
+        {"shell", "utf16_texts", FuzzUtf16Texts},
         {"app", "string_table", FuzzStringTable},
+        {"app", "runner_options", FuzzRunnerOptions},
+        {"promo", "ad_settings", FuzzAdSettings},
+        {"promo", "app_lists", FuzzAppLists},
         {"server", "server_requests", FuzzServerRequests},
         {"server", "http_lookup", FuzzHttpFileLookup},
         {"graphics", "png_decode", FuzzPngDecode},
