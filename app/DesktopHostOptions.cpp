@@ -7,8 +7,10 @@
 void AddDesktopHostOptions(CLI::App& app, DesktopHostOptions& options) {
     app.add_option("--lang", options.language, "Language of the texts (default: from the locale)")
         ->check(CLI::IsMember({"en", "ja"}));
-    app.add_flag_function(
-        "--offline", [&options](std::int64_t) { options.online = false; },
+    // A callback flag: "--offline=A" is refused in words (a counting flag's parse threw past
+    // the command line's error handling and aborted the runner).
+    app.add_flag_callback(
+        "--offline", [&options] { options.online = false; },
         "Answer the connection query with offline");
     app.add_option("--data-dir", options.dataDir, "Writable folder (default: XDG data home)");
     app.add_option("--cache-dir", options.cacheDir, "Download folder (default: XDG cache home)");

@@ -367,6 +367,23 @@ TEST(AppDesktopHostOptions, CommandLineSetsTheOptions) {
     DesktopHostOptions badOptions;
     AddDesktopHostOptions(bad, badOptions);
     EXPECT_THROW(bad.parse("--lang fr", false), CLI::ValidationError);
+
+    // Malformed lines are refused as command-line errors (which the runner prints), never with
+    // another exception that would abort it.
+    for (const char* line : {"--lang fr", "--offline=A", "--set =v", "--set kv"}) {
+        CLI::App refusing;
+        DesktopHostOptions refused;
+        AddDesktopHostOptions(refusing, refused);
+        EXPECT_THROW(refusing.parse(line, false), CLI::ParseError) << line;
+    }
+    for (const auto& [line, online] :
+         {std::pair{"--offline=true", false}, {"--offline=false", true}}) {
+        CLI::App flags;
+        DesktopHostOptions set;
+        AddDesktopHostOptions(flags, set);
+        flags.parse(line, false);
+        EXPECT_EQ(set.online, online) << line;
+    }
 }
 
 }  // namespace
