@@ -79,6 +79,31 @@ void CheckAddress(const std::string& text) {
     FUZZ_CHECK(again && again->host == address->host && again->port == address->port);
 }
 
+// The values one argument gives a list option: the command-line library reads "[a,b]" as the
+// list a, b (and so on inside), so "--set [K=V]" sets K to V.
+std::vector<std::string> Expanded(const std::string& arg) {
+    if (arg.size() < 2 || arg.front() != '[' || arg.back() != ']') {
+        return {arg};
+    }
+    std::vector<std::string> out;
+    std::string inner = arg.substr(1, arg.size() - 2);
+    size_t start = 0;
+    while (start <= inner.size()) {
+        size_t comma = inner.find(',', start);
+        if (comma == std::string::npos) {
+            comma = inner.size();
+        }
+        const std::string part = inner.substr(start, comma - start);
+        if (!part.empty()) {
+            for (std::string& item : Expanded(part)) {
+                out.push_back(std::move(item));
+            }
+        }
+        start = comma + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 void FuzzRunnerOptions(const uint8_t* data, size_t size) {
@@ -117,7 +142,10 @@ void FuzzRunnerOptions(const uint8_t* data, size_t size) {
         const std::string pair = key + "=" + value;
         bool given = false;
         for (const std::string& arg : args) {
-            given |= arg == pair || arg == "--set=" + pair;
+            const bool joined = arg.rfind("--set=", 0) == 0;
+            for (const std::string& item : Expanded(joined ? arg.substr(6) : arg)) {
+                given |= item == pair;
+            }
         }
         FUZZ_CHECK(given);
     }
