@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,10 +143,19 @@ void FuzzRunnerOptions(const uint8_t* data, size_t size) {
         const std::string pair = key + "=" + value;
         bool given = false;
         for (const std::string& arg : args) {
-            const bool joined = arg.rfind("--set=", 0) == 0;
-            for (const std::string& item : Expanded(joined ? arg.substr(6) : arg)) {
+            // "--set=K=V", or any argument taken whole as a value ("--set --set=V" sets the key
+            // "--set"), each maybe in the list form.
+            for (const std::string& item : Expanded(arg)) {
                 given |= item == pair;
             }
+            if (arg.rfind("--set=", 0) == 0) {
+                for (const std::string& item : Expanded(arg.substr(6))) {
+                    given |= item == pair;
+                }
+            }
+        }
+        if (!given) {
+            std::fprintf(stderr, "--set gave [%s]=[%s]\n", key.c_str(), value.c_str());
         }
         FUZZ_CHECK(given);
     }
