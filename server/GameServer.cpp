@@ -44,44 +44,37 @@ std::vector<unsigned char> FrameOf(const unsigned char* packet, int length, cons
     return netframe::Encode(packet, length, RandomByte(), filler, crc, scrambler);
 }
 
-// One connection: greeting, one request, its answer, close. All its handlers run on the one
-// thread of its loop.
-class Session : public std::enable_shared_from_this<Session> {
+// What a connection of either port has: its socket, its place in the per-address count, and one
+// timer that closes it once it has been idle too long or reaches its deadline, whichever comes
+// first, so a peer trickling bytes cannot hold a connection (and a descriptor) for longer than one
+// request may take. All its handlers run on the one thread of its loop.
+class BoundedSession : public std::enable_shared_from_this<BoundedSession> {
 public:
-    Session(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
-            RequestHandler& handler, const Crc32& crc, const CEncryptDataUtil& scrambler,
-            std::chrono::milliseconds idle, std::chrono::milliseconds deadline, size_t maxRequest)
+    virtual ~BoundedSession() = default;
+
+    void Close() {
+        if (closed_) {
+            return;
+        }
+        closed_ = true;
+        asio::error_code ignored;
+        timer_.cancel();
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+    }
+
+protected:
+    BoundedSession(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+                   std::chrono::milliseconds idle, std::chrono::milliseconds deadline)
         : socket_(std::move(socket)),
           slot_(std::move(slot)),
           timer_(socket_.get_executor()),
-          handler_(handler),
-          crc_(crc),
-          scrambler_(scrambler),
-          reassembler_(crc, scrambler),
           idle_(idle),
-          deadline_(deadline),
-          maxFrame_(netframe::kHeaderSize + maxRequest) {}
+          deadlineAt_(std::chrono::steady_clock::now() + deadline) {}
 
-    void Start() {
-        greeting_ = FrameOf(kGreeting, sizeof(kGreeting), crc_, scrambler_);
-        auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(greeting_),
-                          [self](const asio::error_code& ec, size_t) {
-                              if (ec) {
-                                  self->Close();
-                              }
-                          });
-        // The idle wait restarts with every read but never runs past the deadline, so a peer
-        // trickling bytes cannot hold its connection (and a descriptor) for longer than one
-        // request may take.
-        deadlineAt_ = std::chrono::steady_clock::now() + deadline_;
-        ArmTimer();
-        Read();
-    }
-
-private:
-    void ArmTimer() {
-        timer_.expires_at(std::min(std::chrono::steady_clock::now() + idle_, deadlineAt_));
+    // Closes after `wait` with nothing done, never later than the deadline.
+    void ArmTimer(std::chrono::milliseconds wait) {
+        timer_.expires_at(std::min(std::chrono::steady_clock::now() + wait, deadlineAt_));
         auto self = shared_from_this();
         timer_.async_wait([self](const asio::error_code& ec) {
             if (!ec) {
@@ -89,7 +82,9 @@ private:
             }
         });
     }
+    void ArmTimer() { ArmTimer(idle_); }
 
+    // The next bytes go to OnBytes(n) in buffer_.
     void Read() {
         auto self = shared_from_this();
         socket_.async_read_some(asio::buffer(buffer_),
@@ -101,8 +96,53 @@ private:
                                     self->OnBytes(n);
                                 });
     }
+    virtual void OnBytes(size_t n) = 0;
 
-    void OnBytes(size_t n) {
+    // Writes `bytes` (kept alive by the session), then closes.
+    template <typename Bytes>
+    void WriteThenClose(const Bytes& bytes) {
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(bytes),
+                          [self](const asio::error_code&, size_t) { self->Close(); });
+    }
+
+    asio::ip::tcp::socket socket_;
+    std::unique_ptr<PeerLimit::Slot> slot_;
+    asio::steady_timer timer_;
+    const std::chrono::milliseconds idle_;
+    const std::chrono::steady_clock::time_point deadlineAt_;
+    std::array<unsigned char, 4096> buffer_{};
+    bool closed_ = false;
+};
+
+// One game connection: greeting, one request, its answer, close.
+class Session : public BoundedSession {
+public:
+    Session(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
+            RequestHandler& handler, const Crc32& crc, const CEncryptDataUtil& scrambler,
+            std::chrono::milliseconds idle, std::chrono::milliseconds deadline, size_t maxRequest)
+        : BoundedSession(std::move(socket), std::move(slot), idle, deadline),
+          handler_(handler),
+          crc_(crc),
+          scrambler_(scrambler),
+          reassembler_(crc, scrambler),
+          maxFrame_(netframe::kHeaderSize + maxRequest) {}
+
+    void Start() {
+        greeting_ = FrameOf(kGreeting, sizeof(kGreeting), crc_, scrambler_);
+        auto self = shared_from_this();
+        asio::async_write(socket_, asio::buffer(greeting_),
+                          [self](const asio::error_code& ec, size_t) {
+                              if (ec) {
+                                  self->Close();
+                              }
+                          });
+        ArmTimer();
+        Read();
+    }
+
+private:
+    void OnBytes(size_t n) override {
         // A request is a few hundred bytes: this server's own limit, far below the frame
         // format's, bounds what one peer may make it hold. Bytes past the first frame's limit are
         // never buffered; a header announcing more ends the connection at once.
@@ -111,11 +151,12 @@ private:
             n, netframe::kHeaderSize - std::min<size_t>(received_, netframe::kHeaderSize));
         std::copy_n(buffer_.begin(), headBytes, head_.begin() + received_);
         received_ += n;
-        if (received_ >= netframe::kHeaderSize &&
-            received_ - n<netframe::kHeaderSize&& static_cast<size_t>(
-                              std::max(0, netframe::ReadHeader(head_.data()).payloadLength)) +
-                          netframe::kHeaderSize>
-                            maxFrame_) {
+        const bool headerJustComplete =
+            received_ >= netframe::kHeaderSize && received_ - n < netframe::kHeaderSize;
+        if (headerJustComplete &&
+            static_cast<size_t>(std::max(0, netframe::ReadHeader(head_.data()).payloadLength)) +
+                    netframe::kHeaderSize >
+                maxFrame_) {
             Close();
             return;
         }
@@ -149,46 +190,25 @@ private:
             return;
         }
         answer_ = FrameOf(reply.data(), static_cast<int>(reply.size()), crc_, scrambler_);
-        auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(answer_),
-                          [self](const asio::error_code&, size_t) { self->Close(); });
+        WriteThenClose(answer_);
     }
 
-    void Close() {
-        if (closed_) {
-            return;
-        }
-        closed_ = true;
-        asio::error_code ignored;
-        timer_.cancel();
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
-    }
-
-    asio::ip::tcp::socket socket_;
-    std::unique_ptr<PeerLimit::Slot> slot_;
-    asio::steady_timer timer_;
     RequestHandler& handler_;
     const Crc32& crc_;
     const CEncryptDataUtil& scrambler_;
     netframe::Reassembler reassembler_;
-    std::chrono::milliseconds idle_;
-    std::chrono::milliseconds deadline_;
-    std::chrono::steady_clock::time_point deadlineAt_;
     const size_t maxFrame_;
     size_t received_ = 0;
     std::array<unsigned char, netframe::kHeaderSize> head_{};
-    std::array<unsigned char, 4096> buffer_{};
     std::vector<unsigned char> greeting_;
     std::vector<unsigned char> answer_;
-    bool closed_ = false;
 };
 
 // One HTTP connection: the request head is read here, asynchronously and bounded (size, header
 // lines, idle time and one deadline for the whole exchange), so a slow or hostile peer holds no
 // thread; a complete head goes to cpp-httplib's request handling and its answer is written back.
 // One request per connection; the file service takes no bodies.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public BoundedSession {
 public:
     static constexpr size_t kMaxHead = 8192;  // request line and headers
     static constexpr int kMaxHeaderLines = 64;
@@ -196,12 +216,7 @@ public:
     HttpSession(asio::ip::tcp::socket socket, std::unique_ptr<PeerLimit::Slot> slot,
                 HttpFileService& service, std::chrono::milliseconds idle,
                 std::chrono::milliseconds deadline)
-        : socket_(std::move(socket)),
-          slot_(std::move(slot)),
-          timer_(socket_.get_executor()),
-          service_(service),
-          idle_(idle),
-          deadlineAt_(std::chrono::steady_clock::now() + deadline) {}
+        : BoundedSession(std::move(socket), std::move(slot), idle, deadline), service_(service) {}
 
     void Start() {
         ArmTimer(idle_);
@@ -209,31 +224,10 @@ public:
     }
 
 private:
-    void ArmTimer(std::chrono::milliseconds wait) {
-        timer_.expires_at(std::min(std::chrono::steady_clock::now() + wait, deadlineAt_));
-        auto self = shared_from_this();
-        timer_.async_wait([self](const asio::error_code& ec) {
-            if (!ec) {
-                self->Close();
-            }
-        });
-    }
-
-    void Read() {
-        auto self = shared_from_this();
-        socket_.async_read_some(asio::buffer(buffer_),
-                                [self](const asio::error_code& ec, size_t n) {
-                                    if (ec || self->closed_) {
-                                        self->Close();
-                                        return;
-                                    }
-                                    self->OnBytes(n);
-                                });
-    }
-
-    void OnBytes(size_t n) {
+    void OnBytes(size_t n) override {
         const size_t searchFrom = head_.size() < 3 ? 0 : head_.size() - 3;
-        head_.append(buffer_.data(), std::min(n, kMaxHead + 4 - head_.size()));
+        head_.append(reinterpret_cast<const char*>(buffer_.data()),
+                     std::min(n, kMaxHead + 4 - head_.size()));
         size_t end = head_.find("\r\n\r\n", searchFrom);
         if (end == std::string::npos) {
             if (head_.size() > kMaxHead) {
@@ -292,32 +286,12 @@ private:
     void Reply(std::string answer) {
         answer_ = std::move(answer);
         ArmTimer(std::chrono::hours(1));  // that is, the deadline: a slow reader is cut there
-        auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(answer_),
-                          [self](const asio::error_code&, size_t) { self->Close(); });
+        WriteThenClose(answer_);
     }
 
-    void Close() {
-        if (closed_) {
-            return;
-        }
-        closed_ = true;
-        asio::error_code ignored;
-        timer_.cancel();
-        socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
-    }
-
-    asio::ip::tcp::socket socket_;
-    std::unique_ptr<PeerLimit::Slot> slot_;
-    asio::steady_timer timer_;
     HttpFileService& service_;
-    std::chrono::milliseconds idle_;
-    std::chrono::steady_clock::time_point deadlineAt_;
-    std::array<char, 4096> buffer_{};
     std::string head_;
     std::string answer_;
-    bool closed_ = false;
 };
 
 std::string ContentType(const fs::path& p) {
