@@ -29,23 +29,12 @@ bool QuitQuestion::Open(std::function<void()> quit, bool roundInProgress) {
     if (!question->Build(std::move(quit), roundInProgress)) {
         return false;
     }
-    engine::Scene* overlay = engine::Scene::create();
-    overlay->addChild(question.get());
-    director->openModal(overlay);
+    OpenAsModal(question.get());
     return true;
 }
 
 QuitQuestion* QuitQuestion::GetOpen() {
-    engine::Scene* modal = engine::Director::getInstance()->getModal();
-    if (modal == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : modal->getChildren()) {
-        if (auto* question = dynamic_cast<QuitQuestion*>(child)) {
-            return question;
-        }
-    }
-    return nullptr;
+    return FindOpen<QuitQuestion>();
 }
 
 bool QuitQuestion::IsOpen() {
@@ -77,28 +66,8 @@ bool QuitQuestion::Build(std::function<void()> quit, bool roundInProgress) {
             no->setTextureRect(kNoJapanese);
         }
     }
-    addChild(box);
-    box_ = box;
-    setTouchEnabled(true);
-    setKeypadEnabled(true);
+    Adopt(box);
     return true;
-}
-
-void QuitQuestion::onTouchesBegan(const engine::TouchSet& touches) {
-    if (!closing_ && !touches.empty()) {
-        box_->TouchesBegan(touches.front());
-    }
-}
-
-void QuitQuestion::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!closing_ && !touches.empty()) {
-        engine::RefPtr<QuitQuestion> keep(this);
-        box_->TouchesEnded(touches.front());
-    }
-}
-
-void QuitQuestion::onBackKey() {
-    Close();
 }
 
 void QuitQuestion::OnClickButton(MessageBoxView*, int button) {
@@ -112,18 +81,4 @@ void QuitQuestion::OnClickButton(MessageBoxView*, int button) {
     } else if (button == MessageBoxView::ButtonRight) {
         Close();
     }
-}
-
-void QuitQuestion::Close() {
-    if (closing_) {
-        return;
-    }
-    closing_ = true;
-    engine::RefPtr<QuitQuestion> self(this);
-    engine::Director::getInstance()->getScheduler()->performInEngineThread([self] {
-        engine::Director* director = engine::Director::getInstance();
-        if (GetOpen() == self.get()) {
-            director->closeModal();
-        }
-    });
 }

@@ -44,22 +44,11 @@ void StorageNotice::ShowPending() {
         return;
     }
     pending.pop_front();
-    engine::Scene* overlay = engine::Scene::create();
-    overlay->addChild(notice.get());
-    director->openModal(overlay);
+    OpenAsModal(notice.get());
 }
 
 StorageNotice* StorageNotice::GetOpen() {
-    engine::Scene* modal = engine::Director::getInstance()->getModal();
-    if (modal == nullptr) {
-        return nullptr;
-    }
-    for (engine::Node* child : modal->getChildren()) {
-        if (auto* notice = dynamic_cast<StorageNotice*>(child)) {
-            return notice;
-        }
-    }
-    return nullptr;
+    return FindOpen<StorageNotice>();
 }
 
 void StorageNotice::DiscardPending() {
@@ -86,28 +75,8 @@ bool StorageNotice::Build(const std::string& text) {
         label->setPosition(engine::Director::getInstance()->convertToGL(
             engine::Vec2(centre.x - 128, top + 14 + kTextHeight / 2)));
     }
-    addChild(box);
-    box_ = box;
-    setTouchEnabled(true);
-    setKeypadEnabled(true);
+    Adopt(box);
     return true;
-}
-
-void StorageNotice::onTouchesBegan(const engine::TouchSet& touches) {
-    if (!closing_ && !touches.empty()) {
-        box_->TouchesBegan(touches.front());
-    }
-}
-
-void StorageNotice::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!closing_ && !touches.empty()) {
-        engine::RefPtr<StorageNotice> keep(this);
-        box_->TouchesEnded(touches.front());
-    }
-}
-
-void StorageNotice::onBackKey() {
-    Close();
 }
 
 void StorageNotice::OnClickButton(MessageBoxView*, int button) {
@@ -116,16 +85,6 @@ void StorageNotice::OnClickButton(MessageBoxView*, int button) {
     }
 }
 
-void StorageNotice::Close() {
-    if (closing_) {
-        return;
-    }
-    closing_ = true;
-    engine::RefPtr<StorageNotice> self(this);
-    engine::Director::getInstance()->getScheduler()->performInEngineThread([self] {
-        if (GetOpen() == self.get()) {
-            engine::Director::getInstance()->closeModal();
-            ShowPending();  // the next text, if one waits
-        }
-    });
+void StorageNotice::OnClosed() {
+    ShowPending();
 }

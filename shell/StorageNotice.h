@@ -2,18 +2,14 @@
 
 #include <string>
 
-#include "engine/core/Layer.h"
-#include "engine/core/Ref.h"
-#include "shell/MessageBoxViewDelegate.h"
-
-class MessageBoxView;
+#include "shell/ModalMessageLayer.h"
 
 // Tells the player that the game's files cannot be written (a folder found unwritable at start, a
 // save that failed): the text in the message box with its close button, opened as the director's
 // modal overlay, so the screen under it waits until it is read. Texts posted while no scene runs,
 // or while another overlay is open, wait for LayerBase::tick to show them, one box at a time (a
 // text already waiting is not queued twice). Engine thread only.
-class StorageNotice : public engine::Layer, public MessageBoxViewDelegate {
+class StorageNotice : public ModalMessageLayer {
 public:
     // Shows text now when it can, else as soon as a scene runs with no overlay open.
     static void Post(const std::string& text);
@@ -24,19 +20,10 @@ public:
     // Forgets waiting texts (tests, and an application that goes away).
     static void DiscardPending();
 
-    MessageBoxView* GetMessageBox() const { return box_.get(); }
-
-    void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
-    void onBackKey() override;
     void OnClickButton(MessageBoxView* view, int button) override;
 
 private:
     StorageNotice() = default;
     bool Build(const std::string& text);
-    // Closes after the current input delivery: the overlay is not taken down under its handler.
-    void Close();
-
-    engine::RefPtr<MessageBoxView> box_;
-    bool closing_ = false;
+    void OnClosed() override;  // the next text, if one waits
 };
