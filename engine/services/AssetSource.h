@@ -15,6 +15,10 @@ public:
     // The whole resource into out; false (out unspecified) when it is missing or cannot be read.
     virtual bool read(const std::string& name, std::string& out) const = 0;
     virtual bool exists(const std::string& name) const = 0;
+
+    // A name a source may be asked for or may list: a relative path with no empty, "." or ".."
+    // part, no backslash and no NUL, so it cannot lead out of the package's assets.
+    static bool isPlainName(const std::string& name);
 };
 
 }  // namespace engine

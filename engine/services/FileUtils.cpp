@@ -37,27 +37,6 @@ bool isRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// What an asset source may be asked for: a relative path without empty, "." or ".." parts.
-bool plainResourceName(const std::string& name) {
-    if (name.empty() || name.front() == '/') {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        const size_t length = end - start;
-        if (length == 0 || (length == 1 && name[start] == '.') ||
-            (length == 2 && name.compare(start, 2, "..") == 0)) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string defaultWritablePath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
@@ -138,7 +117,7 @@ std::string FileUtils::folderPathFor(const std::string& name) const {
 }
 
 std::shared_ptr<const AssetSource> FileUtils::sourceFor(const std::string& name) const {
-    if (!plainResourceName(name)) {
+    if (!AssetSource::isPlainName(name)) {
         return nullptr;
     }
     std::vector<std::shared_ptr<const AssetSource>> sources;

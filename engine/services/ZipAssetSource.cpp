@@ -34,27 +34,6 @@ uint32_t u32(const unsigned char* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A plain relative path: no empty, "." or ".." part, no leading '/', no backslash or NUL.
-bool plainName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<ZipAssetSource> ZipAssetSource::open(const std::string& archivePath,
@@ -163,7 +142,7 @@ bool ZipAssetSource::readIndex(const std::string& prefix) {
             continue;
         }
         name.erase(0, prefix.size());
-        if (!plainName(name)) {
+        if (!AssetSource::isPlainName(name)) {
             continue;  // also folders ("x/") and the prefix itself
         }
         entries_.emplace(std::move(name), entry);
