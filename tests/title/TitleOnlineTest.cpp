@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/SdlRenderer.h"
 #include "engine/graphics/Sprite.h"
@@ -71,6 +72,11 @@ protected:
         app->SetRandomSeed(1);
         app_.reset(app);
         ASSERT_TRUE(app->launch());
+        // The tests open their own title scene (StartTitle). The launch screen goes: its own
+        // hand-over, due after a few seconds of game time, would otherwise replace that scene
+        // whenever waiting for the network took that many frames.
+        director_.run(engine::Scene::create());
+        director_.step(kFrame);
     }
     GameApp* App() const { return static_cast<GameApp*>(app_.get()); }
     SocketManager* Manager() const { return App()->GetSocketManager(); }
