@@ -170,9 +170,10 @@ std::string TimeStamp() {
     return text;
 }
 
-engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir) {
+engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir, int item) {
     Autopilot::Options options;
     options.shotsDir = shotsDir;
+    options.item = item;
     options.saveFrame = [](const std::string& path) {
         engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
         return renderer != nullptr && renderer->saveFrame(path);
@@ -381,6 +382,11 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot", autopilot,
                  "Play one session by itself (title, a round, result, back to the title) and save "
                  "a screenshot of each screen; without a display it runs headless");
+    int autopilotItem = 0;
+    cli.add_option("--autopilot-item", autopilotItem,
+                   "The autopilot uses this item once in its round: 1 machine gun, 2 laser, 3 "
+                   "bomb, 4 sniper (default: none)")
+        ->check(WholeNumberFrom(0, 4));
     std::string shotsDir;
     cli.add_option(
         "--shots", shotsDir,
@@ -573,7 +579,7 @@ int main(int argc, char** argv) {
         }
         engine::RefPtr<Autopilot> pilot;
         if (autopilot && replayFile.empty()) {
-            pilot = StartAutopilot(shotsDir);
+            pilot = StartAutopilot(shotsDir, autopilotItem);
         }
         code = engine::DesktopRunner(app, options).run();
         if (!replayFile.empty() && code == 0) {
