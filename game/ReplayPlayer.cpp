@@ -174,9 +174,11 @@ ReplayPlayer::Verdict ReplayPlayer::Check() const {
             const int64_t from = want.frame >= Replay::kDigestInterval
                                      ? want.frame - Replay::kDigestInterval + 1
                                      : 0;
-            verdict.message = "the round parted from the replay at frame " +
-                              std::to_string(want.frame) + " (first digest that differs; the " +
-                              "frames since " + std::to_string(from) + " matched before it)";
+            verdict.message =
+                "the round parted from the replay by frame " + std::to_string(want.frame) +
+                " (its digest differs" +
+                (from > 0 ? "; the one after frame " + std::to_string(from - 1) + " matched)"
+                          : ")");
             return verdict;
         }
     }

@@ -35,7 +35,7 @@ def main():
     changed_frame = int(fields[1])
     lines[throw] = b" ".join(fields)
     cases = {
-        "one byte of a throw": (b"\n".join(lines), rb"parted from the replay at frame (\d+)"),
+        "one byte of a throw": (b"\n".join(lines), rb"parted from the replay by frame (\d+)"),
         "another build": (good.replace(b"\nbuild ", b"\nbuild 0.0.1-", 1), rb"recorded by build"),
         "cut short": (good[: len(good) // 2], rb"not a replay this build reads"),
     }
