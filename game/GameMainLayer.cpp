@@ -120,6 +120,7 @@ bool GameMainLayer::init() {
         return false;
     }
     AddUpdateNeedTexture(digitBatch->getTexture());
+    MatchReplayLook();
 
     const Size win = engine::Director::getInstance()->getWinSize();
     AddSprite(backgroundBatch.get(), Rect(704, 544, 320, 480), Vec2(win.width / 2, win.height / 2),

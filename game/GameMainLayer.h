@@ -350,6 +350,8 @@ private:
     // recording, notes what the round reads from the record.
     void StartReplay();
     static void NotifyFrame(uint32_t frames);
+    // Recording: notes how the round's pictures are sampled; playback: samples them so.
+    void MatchReplayLook();
 
     const Replay* playback = nullptr;
     std::unique_ptr<Replay> recording;

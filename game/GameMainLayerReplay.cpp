@@ -2,6 +2,8 @@
 #include <utility>
 
 #include "engine/core/Director.h"
+#include "engine/graphics/Texture2D.h"
+#include "engine/graphics/TextureCache.h"
 #include "game/GameMainLayer.h"
 #include "game/ReplayStore.h"
 #include "game/StateDigest.h"
@@ -39,6 +41,38 @@ engine::Scene* GameMainLayer::sceneForReplay(const Replay* replay) {
     }
     scene->addChild(layer);
     return scene;
+}
+
+void GameMainLayer::MatchReplayLook() {
+    // The pictures the round draws from; the title marks some of them for nearest sampling.
+    static const char* const kPictures[] = {"sea_otter.png", "sea_otter2.png", "sea_otter_dot.png",
+                                            "avatar_000.png"};
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    if (playback != nullptr) {
+        const std::string& look = playback->start.look;
+        for (size_t i = 0; i < look.size() && i < std::size(kPictures); ++i) {
+            engine::Texture2D* texture =
+                look[i] == '-' ? cache->textureForKey(kPictures[i]) : cache->addImage(kPictures[i]);
+            if (texture == nullptr) {
+                continue;
+            }
+            if (look[i] == 'n') {
+                texture->setAliasTexParameters();
+            } else {
+                texture->setAntiAliasTexParameters();
+            }
+        }
+        return;
+    }
+    if (!recording) {
+        return;
+    }
+    for (const char* name : kPictures) {
+        const engine::Texture2D* texture = cache->textureForKey(name);
+        recording->start.look.push_back(texture == nullptr       ? '-'
+                                        : texture->isAntiAlias() ? 'l'
+                                                                 : 'n');
+    }
 }
 
 void GameMainLayer::SetRecordingEnabled(bool on) {

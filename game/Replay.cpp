@@ -82,6 +82,51 @@ float BitsFloat(uint32_t bits) {
     return v;
 }
 
+// Frame times that differ frame by frame (a window's measured ones) go in "D" blocks: each the
+// zigzag difference of its bit pattern from the one before, in 5-bit groups, low first, one
+// character a group (the alphabet's second half marks a group that more follow).
+constexpr char kGroupChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr size_t kRunForLine = 8;    // equal times at least this many: one "d" line
+constexpr size_t kBlockFrames = 60;  // frames a "D" line holds at most
+
+void AppendDelta(std::string& out, uint32_t from, uint32_t to) {
+    const int64_t delta = static_cast<int64_t>(to) - static_cast<int64_t>(from);
+    uint64_t zigzag =
+        delta < 0 ? (static_cast<uint64_t>(-delta) << 1) - 1 : static_cast<uint64_t>(delta) << 1;
+    do {
+        const unsigned group = static_cast<unsigned>(zigzag & 31u);
+        zigzag >>= 5;
+        out.push_back(kGroupChars[group | (zigzag != 0 ? 32u : 0u)]);
+    } while (zigzag != 0);
+}
+
+// Reads one difference from text at *at; false on a character outside the alphabet or a cut.
+bool ReadDelta(const std::string& text, size_t* at, uint32_t from, uint32_t* to) {
+    uint64_t zigzag = 0;
+    for (int shift = 0; shift <= 35; shift += 5) {
+        if (*at >= text.size()) {
+            return false;
+        }
+        const char* found = std::strchr(kGroupChars, text[(*at)++]);
+        if (found == nullptr || *found == 0) {
+            return false;
+        }
+        const auto index = static_cast<uint64_t>(found - kGroupChars);
+        zigzag |= (index & 31u) << shift;
+        if ((index & 32u) == 0) {
+            const int64_t delta = (zigzag & 1u) != 0 ? -static_cast<int64_t>((zigzag + 1) >> 1)
+                                                     : static_cast<int64_t>(zigzag >> 1);
+            const int64_t value = static_cast<int64_t>(from) + delta;
+            if (value < 0 || value > 0xFFFFFFFFLL) {
+                return false;
+            }
+            *to = static_cast<uint32_t>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 class LineReader {
 public:
     explicit LineReader(const std::string& line) : in_(line) {}
@@ -190,6 +235,7 @@ std::string Replay::Serialize() const {
         out << ' ' << v;
     }
     out << "\nplayer " << start.avatarType << ' ' << EncodeName(start.nickName) << '\n';
+    out << "look " << (start.look.empty() ? "~" : start.look) << '\n';
     out << "online " << (start.online.empty() ? "-" : start.online) << ' '
         << (start.supportChannel ? 1 : 0) << '\n';
     for (const Friend& f : start.friends) {
@@ -202,16 +248,39 @@ std::string Replay::Serialize() const {
     for (const Support& s : start.support) {
         WriteSupport(out, "support", s);
     }
-    // Frame times, as runs of equal bit patterns.
+    // Frame times: runs of equal bit patterns as "d BITS COUNT", the rest in "D" blocks.
+    uint32_t previous = 0;
+    std::string block;
+    size_t blockFrames = 0;
+    auto endBlock = [&] {
+        if (blockFrames > 0) {
+            out << "D " << blockFrames << ' ' << block << '\n';
+            block.clear();
+            blockFrames = 0;
+        }
+    };
     for (size_t i = 0; i < dts.size();) {
+        const uint32_t bits = FloatBits(dts[i]);
         size_t j = i + 1;
-        while (j < dts.size() && FloatBits(dts[j]) == FloatBits(dts[i])) {
+        while (j < dts.size() && FloatBits(dts[j]) == bits) {
             ++j;
         }
-        std::snprintf(hex, sizeof hex, "%08" PRIx32, FloatBits(dts[i]));
-        out << "d " << hex << ' ' << (j - i) << '\n';
-        i = j;
+        if (j - i >= kRunForLine) {
+            endBlock();
+            std::snprintf(hex, sizeof hex, "%08" PRIx32, bits);
+            out << "d " << hex << ' ' << (j - i) << '\n';
+            previous = bits;
+            i = j;
+            continue;
+        }
+        AppendDelta(block, previous, bits);
+        previous = bits;
+        if (++blockFrames == kBlockFrames) {
+            endBlock();
+        }
+        ++i;
     }
+    endBlock();
     for (const Event& e : events) {
         const char kind = static_cast<char>(e.kind);
         out << static_cast<char>(e.duringFrame ? kind - 'a' + 'A' : kind) << ' ' << e.frame;
@@ -266,6 +335,16 @@ bool Replay::Parse(const std::string& text, Replay* out, std::string* error) {
         }
     }
     bool ended = false;
+    uint32_t previousBits = 0;
+    auto addFrameTime = [&r, &previousBits](uint32_t bits) {
+        const float dt = BitsFloat(bits);
+        previousBits = bits;
+        if (!(dt >= 0.0f && dt <= 1.0f)) {  // what a frame loop can hand out
+            return false;
+        }
+        r.dts.push_back(dt);
+        return true;
+    };
     int resultFrames = -1;
     constexpr size_t kMaxFrames = 60 * 60 * 60;  // an hour: a bound on what a file can ask
     while (std::getline(in, line)) {
@@ -307,6 +386,12 @@ bool Replay::Parse(const std::string& text, Replay* out, std::string* error) {
             }
         } else if (tag == "player") {
             ok = l.Int(&r.start.avatarType) && l.Name(&r.start.nickName);
+        } else if (tag == "look") {
+            ok = l.Word(&r.start.look) && r.start.look.size() <= 16;
+            if (r.start.look == "~") {
+                r.start.look.clear();
+            }
+            ok = ok && r.start.look.find_first_not_of("nl-") == std::string::npos;
         } else if (tag == "online") {
             int channel = 0;
             ok = l.Word(&r.start.online) &&
@@ -335,11 +420,20 @@ bool Replay::Parse(const std::string& text, Replay* out, std::string* error) {
             int count = 0;
             ok = l.Hex(&bits) && bits <= 0xFFFFFFFFu && l.Int(&count) && count > 0 &&
                  r.dts.size() + static_cast<size_t>(count) <= kMaxFrames;
-            if (ok) {
-                const float dt = BitsFloat(static_cast<uint32_t>(bits));
-                ok = dt >= 0.0f && dt <= 1.0f;  // what a frame loop can hand out
-                r.dts.insert(r.dts.end(), static_cast<size_t>(count), dt);
+            for (int i = 0; ok && i < count; ++i) {
+                ok = addFrameTime(static_cast<uint32_t>(bits));
             }
+        } else if (tag == "D") {
+            int count = 0;
+            std::string text;
+            ok = l.Int(&count) && count > 0 && static_cast<size_t>(count) <= kBlockFrames &&
+                 r.dts.size() + static_cast<size_t>(count) <= kMaxFrames && l.Word(&text);
+            size_t at = 0;
+            for (int i = 0; ok && i < count; ++i) {
+                uint32_t bits = 0;
+                ok = ReadDelta(text, &at, previousBits, &bits) && addFrameTime(bits);
+            }
+            ok = ok && at == text.size();
         } else if (tag.size() == 1 && std::strchr("bmeckaBMECKA", tag[0]) != nullptr) {
             Event e;
             e.duringFrame = tag[0] >= 'A' && tag[0] <= 'Z';

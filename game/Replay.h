@@ -35,6 +35,10 @@ public:
         std::string nickName;
         // Each answer the round got to "is there a connection?", in order ('0'/'1').
         std::string online;
+        // How the round's pictures were sampled when it began, one character each in the order
+        // of GameMainLayer's picture list: 'n' nearest, 'l' linear, '-' not loaded. The screens
+        // before a round set this, and the same round looks the same only with the same.
+        std::string look;
         // A socket manager took the support request (else none was made).
         bool supportChannel = false;
         std::vector<Friend> friends;

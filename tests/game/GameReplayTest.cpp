@@ -47,7 +47,12 @@ TEST(GameReplayFormat, NamesAndOddValuesSurvive) {
     replay.start.friends = {{true, 7, ""}, {false, 0, ""}, {true, 104, "~"}};
     replay.start.support = {{3, 1200, 2, "two words"}};
     replay.start.online = "101";
-    replay.dts = {1.0f / 60, 1.0f / 60, 0.0f, 0.25f, 1.0f / 60};
+    // Measured frame times (each its own), a stall, runs of equal ones.
+    replay.dts = {1.0f / 60, 1.0f / 60, 0.0f, 0.25f, 1.0f, 1.0f / 60};
+    for (int i = 0; i < 150; ++i) {
+        replay.dts.push_back(1.0f / 60 + static_cast<float>((i * 7919) % 601 - 300) * 1e-6f);
+    }
+    replay.dts.insert(replay.dts.end(), 20, 1.0f / 30);
     Replay::Event touch;
     touch.frame = 2;
     touch.duringFrame = true;
