@@ -234,6 +234,13 @@ void PostFolderProblems(const DesktopHost& host, GameApp& app) {
 }
 
 bool ReadReplay(const std::string& path, Replay* replay) {
+    // An hour of play in a window is about 1 MB; a file far beyond is not a replay.
+    constexpr std::uintmax_t kMaxReplayBytes = 16u << 20;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kMaxReplayBytes && !ec) {
+        std::fprintf(stderr, "scallop-toss: %s: larger than any replay (16 MB)\n", path.c_str());
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

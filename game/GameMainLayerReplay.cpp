@@ -34,9 +34,12 @@ void AddNode(StateDigest& d, const engine::Node* node) {
 
 engine::Scene* GameMainLayer::sceneForReplay(const Replay* replay) {
     engine::Scene* scene = engine::Scene::create();
+    if (scene == nullptr || replay == nullptr) {
+        return nullptr;
+    }
     auto* layer = new GameMainLayer();
     layer->playback = replay;
-    if (scene == nullptr || engine::autoreleased(layer, layer->init()) == nullptr) {
+    if (engine::autoreleased(layer, layer->init()) == nullptr) {
         return nullptr;
     }
     scene->addChild(layer);
