@@ -233,4 +233,23 @@ TEST_F(GameReplay, TheLevelUpRoundReproducesItsEndAndRaisesTheLevel) {
     EXPECT_EQ(Record().playCount, replay.start.playCount + 1);
 }
 
+// Every committed replay in-process: the same check as the runner's --check, for builds (the
+// arm64 cross-build under qemu) that have no runner.
+TEST_F(GameReplay, EveryCommittedReplayReproducesItsScoreAndDigests) {
+    MakeApp(1);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ST_REPLAYS_DIR)) {
+        if (entry.path().extension() != ".replay") {
+            continue;
+        }
+        ++files;
+        Replay replay;
+        std::string error;
+        ASSERT_TRUE(Replay::Parse(ReadText(entry.path().string()), &replay, &error)) << error;
+        const ReplayPlayer::Verdict verdict = ReplayPlayer::Run(replay, &Record());
+        EXPECT_TRUE(verdict.same) << entry.path().filename() << ": " << verdict.message;
+    }
+    EXPECT_GT(files, 0);
+}
+
 }  // namespace
