@@ -276,8 +276,28 @@ void Autopilot::tickStatePlay(float) {
         playShot = true;
         Shot("play");
     }
-    if (layer->GetState() != GameMainLayer::StatePlay || layer->GetCurrentScallop() == nullptr ||
+    const int playState = layer->GetState();
+    if (playState == GameMainLayer::StateSniper && stateTime >= kFlickGap) {
+        // One shot when the button is ready (the marked otter in the scope or not), then out.
+        engine::Sprite* fire = layer->GetSniperFireButton();
+        if (!sniperFired && fire != nullptr && fire->getOpacity() == 255) {
+            sniperFired = true;
+            Tap(ScreenPoint(fire));
+        } else if (sniperFired) {
+            Tap(ScreenPoint(layer->GetItemIcon(ScallopTypeSniper)));
+        }
+        stateTime = 0.0f;
+        return;
+    }
+    if (playState != GameMainLayer::StatePlay || layer->GetCurrentScallop() == nullptr ||
         stateTime < kFlickGap) {
+        return;
+    }
+    if (options.item >= 1 && options.item <= 4 && !itemUsed &&
+        layer->GetItemCount(options.item) > 0) {
+        itemUsed = true;
+        Tap(ScreenPoint(layer->GetItemIcon(options.item)));
+        stateTime = 0.0f;
         return;
     }
     flickEnd = AimPoint();

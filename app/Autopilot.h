@@ -31,6 +31,9 @@ public:
         std::string nickname = "Otter";  // typed into the first-run prompt (8 characters at most)
         float screenLimit = 60.0f;       // game seconds a screen may take before the session fails
         bool endDirector = true;         // end the director when done (the runner); tests keep it
+        // An item (1 machine gun, 2 laser, 3 bomb, 4 sniper) used once, before the first flick;
+        // the sniper fires one shot when it can and leaves. 0: none.
+        int item = 0;
     };
 
     enum State : int {
@@ -112,6 +115,8 @@ private:
     bool supportShot = false;
     float countUpTime = 0.0f;
     bool playShot = false;
+    bool itemUsed = false;
+    bool sniperFired = false;
     bool levelUpShot = false;
     std::string failure;
     std::vector<std::string> shots;

@@ -6,10 +6,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/Autopilot.h"
@@ -24,10 +27,14 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/MixerAudioBackend.h"
 #include "game/DeveloperStart.h"
+#include "game/GameMainLayer.h"
+#include "game/Replay.h"
+#include "game/ReplayPlayer.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
 #include "shell/FormatText.h"
 #include "shell/GameApp.h"
+#include "shell/LaunchLayer.h"
 #include "shell/Native.h"
 #include "shell/QuitQuestion.h"
 #include "shell/StorageNotice.h"
@@ -163,9 +170,10 @@ std::string TimeStamp() {
     return text;
 }
 
-engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir) {
+engine::RefPtr<Autopilot> StartAutopilot(const std::string& shotsDir, int item) {
     Autopilot::Options options;
     options.shotsDir = shotsDir;
+    options.item = item;
     options.saveFrame = [](const std::string& path) {
         engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
         return renderer != nullptr && renderer->saveFrame(path);
@@ -225,6 +233,130 @@ void PostFolderProblems(const DesktopHost& host, GameApp& app) {
     }
 }
 
+bool ReadReplay(const std::string& path, Replay* replay) {
+    // An hour of play in a window is about 1 MB; a file far beyond is not a replay.
+    constexpr std::uintmax_t kMaxReplayBytes = 16u << 20;
+    std::error_code ec;
+    if (std::filesystem::file_size(path, ec) > kMaxReplayBytes && !ec) {
+        std::fprintf(stderr, "scallop-toss: %s: larger than any replay (16 MB)\n", path.c_str());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !Replay::Parse(text.str(), replay, &error)) {
+        std::fprintf(stderr, "scallop-toss: %s: not a replay this build reads: %s\n", path.c_str(),
+                     error.empty() ? "cannot read it" : error.c_str());
+        return false;
+    }
+    if (!replay->IsFromThisBuild()) {
+        std::fprintf(stderr,
+                     "scallop-toss: %s was recorded by build %s; this is build %s, and a round "
+                     "plays alike only in the build that recorded it\n",
+                     path.c_str(), replay->build.c_str(), Replay::BuildVersion());
+        return false;
+    }
+    return true;
+}
+
+int ReportVerdict(const std::string& path, const ReplayPlayer::Verdict& verdict) {
+    if (verdict.same) {
+        std::printf("scallop-toss: replay %s: %s\n", path.c_str(), verdict.message.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "scallop-toss: replay %s differs: %s\n", path.c_str(),
+                 verdict.message.c_str());
+    return 1;
+}
+
+// The window's replay: recorded frames at the replay's own pace times `speed`; space pauses,
+// the right arrow runs one frame, + and - double and halve the speed.
+struct WindowReplay {
+    ReplayPlayer player;
+    const Replay* replay = nullptr;
+    bool started = false;
+    bool paused = false;
+    int stepsWanted = 0;
+    double speed = 1.0;
+    double owed = 0.0;  // seconds of replay time due
+    int code = 1;
+
+    void frame(float dt) {
+        engine::Director* director = engine::Director::getInstance();
+        if (!started) {
+            started = true;
+            LaunchLayer::CacheFiles(AppBase::GetInstance());
+            std::string error;
+            if (!player.Start(*replay, AppBase::GetInstance()->GetSetting(), &error)) {
+                std::fprintf(stderr, "scallop-toss: %s\n", error.c_str());
+                director->end();
+                return;
+            }
+        }
+        bool ran = false;
+        if (paused) {
+            for (; stepsWanted > 0; --stepsWanted) {
+                ran = player.StepFrame() || ran;
+            }
+        } else {
+            owed += dt * speed;
+            // At most a second's worth of frames at once: a stalled window does not race.
+            for (int n = 0; n < 480 && !player.IsAtEnd() && owed >= player.NextFrameTime(); ++n) {
+                owed -= player.NextFrameTime();
+                ran = player.StepFrame() || ran;
+            }
+        }
+        if (!ran) {
+            director->redraw();
+        }
+        if (player.IsAtEnd()) {
+            code = ReportVerdict(replayPath, player.Check());
+            director->end();
+        }
+    }
+
+    bool key(int pressed) {
+        switch (pressed) {
+            case SDLK_SPACE:
+                paused = !paused;
+                owed = 0.0;
+                std::printf("scallop-toss: replay %s at frame %u\n", paused ? "paused" : "runs",
+                            player.GetFrame());
+                return true;
+            case SDLK_RIGHT:
+                paused = true;
+                ++stepsWanted;
+                return true;
+            case SDLK_PLUS:
+            case SDLK_EQUALS:
+            case SDLK_KP_PLUS:
+                speed = std::min(speed * 2.0, 16.0);
+                std::printf("scallop-toss: replay speed x%g\n", speed);
+                return true;
+            case SDLK_MINUS:
+            case SDLK_KP_MINUS:
+                speed = std::max(speed / 2.0, 1.0 / 16.0);
+                std::printf("scallop-toss: replay speed x%g\n", speed);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    std::string replayPath;
+};
+
+// A scratch folder for a replay's record, so the player's own record is never touched.
+std::string MakeScratchFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "scallop-toss-replay-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return "";
+    }
+    return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +389,11 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot", autopilot,
                  "Play one session by itself (title, a round, result, back to the title) and save "
                  "a screenshot of each screen; without a display it runs headless");
+    int autopilotItem = 0;
+    cli.add_option("--autopilot-item", autopilotItem,
+                   "The autopilot uses this item once in its round: 1 machine gun, 2 laser, 3 "
+                   "bomb, 4 sniper (default: none)")
+        ->check(WholeNumberFrom(0, 4));
     std::string shotsDir;
     cli.add_option(
         "--shots", shotsDir,
@@ -270,7 +407,65 @@ int main(int argc, char** argv) {
     int height = 480;
     cli.add_option("--width", width, "Window width in points")->check(WholeNumberFrom(64, 4096));
     cli.add_option("--height", height, "Window height in points")->check(WholeNumberFrom(64, 4096));
+    std::string replayFile;
+    CLI::Option* replayOption =
+        cli.add_option("--replay", replayFile,
+                       "Play the round recorded in FILE again in a window, at its own speed (space "
+                       "pauses, right arrow runs one frame, + and - change the speed); no "
+                       "network, and the player's record stays as it is")
+            ->check(CLI::ExistingFile);
+    bool checkReplay = false;
+    cli.add_flag("--check", checkReplay,
+                 "With --replay: run it headless as fast as it goes; exit 0 when the score and "
+                 "the digests match, else 1 naming the first frame whose digest differs")
+        ->needs(replayOption);
+    std::string roundShot;
+    cli.add_option("--round-shot", roundShot,
+                   "FRAME:FILE: save the picture after a round's frame FRAME as PNG (a round "
+                   "played, or one played back)");
     CLI11_PARSE(cli, argc, argv);
+
+    Replay replay;
+    std::string scratch;
+    if (!replayFile.empty()) {
+        if (!ReadReplay(replayFile, &replay)) {
+            return 1;
+        }
+        scratch = MakeScratchFolder();
+        if (scratch.empty()) {
+            std::fprintf(stderr, "scallop-toss: cannot make a scratch folder for the replay\n");
+            return 1;
+        }
+        hostOptions.online = false;
+        hostOptions.dataDir = scratch + "/data";
+        hostOptions.cacheDir = scratch + "/cache";
+        hostOptions.backupDir = scratch + "/backup";
+        serverMode = "local";  // with no connection, no server is started or asked
+    }
+    struct ScratchRemover {
+        std::string path;
+        ~ScratchRemover() {
+            std::error_code ec;
+            if (!path.empty()) {
+                std::filesystem::remove_all(path, ec);
+            }
+        }
+    } scratchRemover{scratch};
+    if (!roundShot.empty()) {
+        const size_t colon = roundShot.find(':');
+        const long shotFrame = colon != std::string::npos ? std::atol(roundShot.c_str()) : 0;
+        if (shotFrame <= 0 || colon + 1 >= roundShot.size()) {
+            std::fprintf(stderr, "scallop-toss: --round-shot wants FRAME:FILE\n");
+            return 1;
+        }
+        const std::string shotPath = roundShot.substr(colon + 1);
+        GameMainLayer::SetFrameHandler([shotFrame, shotPath](uint32_t played) {
+            engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+            if (played == static_cast<uint32_t>(shotFrame) && renderer != nullptr) {
+                renderer->saveFrame(shotPath);
+            }
+        });
+    }
 
     hostOptions.assetsDir = assets;
     DesktopHost host(hostOptions);
@@ -283,7 +478,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scallop-toss: %s\n", problem.line.c_str());
     }
     bool offscreen = !screenshot.empty();
-    if (!offscreen) {
+    if (checkReplay) {
+        InstallHost(&host);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->addSearchPath(assets);
+        files->setWritablePath(host.dataDir() + "/");
+        int code = 1;
+        {
+            GameApp app;
+            if (app.launch()) {
+                LaunchLayer::CacheFiles(&app);
+                code = ReportVerdict(replayFile, ReplayPlayer::Run(replay, app.GetSetting()));
+            }
+            engine::Director::getInstance()->end();
+        }
+        engine::AudioEngine::destroyInstance();
+        InstallHost(nullptr);
+        return code;
+    }
+    if (!offscreen && !replayFile.empty()) {
+        const std::string driver = engine::probeVideoDriver();
+        if (!engine::isDisplayDriver(driver)) {
+            std::fprintf(stderr, "scallop-toss: --replay needs a display (or --check)\n");
+            return 1;
+        }
+    } else if (!offscreen) {
         const std::string driver = engine::probeVideoDriver();
         if (!engine::isDisplayDriver(driver)) {
             std::fprintf(stderr,
@@ -358,11 +577,21 @@ int main(int argc, char** argv) {
         if (start == "play") {
             game::StartPlaySceneOnFirstFrame();  // developer flag: straight into a round
         }
+        WindowReplay windowReplay;
+        if (!replayFile.empty()) {
+            windowReplay.replay = &replay;
+            windowReplay.replayPath = replayFile;
+            options.stepFrame = [&windowReplay](float dt) { windowReplay.frame(dt); };
+            options.onKey = [&windowReplay](int key) { return windowReplay.key(key); };
+        }
         engine::RefPtr<Autopilot> pilot;
-        if (autopilot) {
-            pilot = StartAutopilot(shotsDir);
+        if (autopilot && replayFile.empty()) {
+            pilot = StartAutopilot(shotsDir, autopilotItem);
         }
         code = engine::DesktopRunner(app, options).run();
+        if (!replayFile.empty() && code == 0) {
+            code = windowReplay.code;
+        }
         if (pilot) {
             code = ReportAutopilot(*pilot, app);
 #ifdef ST_WITH_SERVER

@@ -28,6 +28,9 @@ GameMainLayer* GameMainLayer::create() {
 GameMainLayer::GameMainLayer() = default;
 
 GameMainLayer::~GameMainLayer() {
+    if (RoundRandom::Current() == &random) {
+        RoundRandom::SetCurrent(nullptr);
+    }
     CancelSupportRequest();
     if (sniperSoundId != 0 && app != nullptr) {
         app->StopEffect(sniperSoundId);
@@ -99,6 +102,7 @@ bool GameMainLayer::init() {
     }
     settings = app->GetSetting();
     bgmVolume = app->GetBackgroundMusicVolume();
+    StartReplay();
     const GameStatusInfo& status = settings->gameStatusInfo;
     scallopsLeft = status.scallopCount;
     gameStatus = {status.level,     status.exp,      status.scallopCount, status.itemMachineGun,
@@ -116,6 +120,7 @@ bool GameMainLayer::init() {
         return false;
     }
     AddUpdateNeedTexture(digitBatch->getTexture());
+    MatchReplayLook();
 
     const Size win = engine::Director::getInstance()->getWinSize();
     AddSprite(backgroundBatch.get(), Rect(704, 544, 320, 480), Vec2(win.width / 2, win.height / 2),
@@ -171,8 +176,28 @@ engine::Sprite* GameMainLayer::GetScopeSprite(int i) const {
 // ---- frame step -----------------------------------------------------------------------------
 
 void GameMainLayer::update(float dt) {
+    if (replayFinished) {
+        LayerBase::tick(dt);
+        tickState(dt);
+        return;
+    }
+    if (frameStart) {
+        frameStart();
+    }
+    lastUpdateStep = engine::Director::getInstance()->getTotalFrames();
+    if (recording) {
+        recording->dts.push_back(dt);
+    }
     LayerBase::tick(dt);
     tickState(dt);
+    ++frame;
+    if (!replayFinished && frame % Replay::kDigestInterval == 0) {
+        frameDigests.push_back({frame - 1, Digest()});
+        if (recording) {
+            recording->digests.push_back(frameDigests.back());
+        }
+    }
+    NotifyFrame(frame);
 }
 
 void GameMainLayer::tickState(float dt) {
@@ -276,24 +301,28 @@ void GameMainLayer::tickStateWaitFadeIn(float dt) {
 // ---- touches --------------------------------------------------------------------------------
 
 void GameMainLayer::onTouchesBegan(const engine::TouchSet& touches) {
+    RecordTouches(Replay::EventKind::Began, touches);
     for (engine::Touch* touch : touches) {
         TouchBegan(touch);
     }
 }
 
 void GameMainLayer::onTouchesMoved(const engine::TouchSet& touches) {
+    RecordTouches(Replay::EventKind::Moved, touches);
     for (engine::Touch* touch : touches) {
         TouchMoved(touch);
     }
 }
 
 void GameMainLayer::onTouchesEnded(const engine::TouchSet& touches) {
+    RecordTouches(Replay::EventKind::Ended, touches);
     for (engine::Touch* touch : touches) {
         TouchEnded(touch);
     }
 }
 
 void GameMainLayer::onTouchesCancelled(const engine::TouchSet& touches) {
+    RecordTouches(Replay::EventKind::Cancelled, touches);
     for (engine::Touch* touch : touches) {
         if (touch == dragTouch) {
             TouchEnded(touch);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteBatchNode.h"
 #include "game/GameObjectBase.h"
+#include "game/Replay.h"
+#include "game/RoundRandom.h"
 #include "game/ScallopInfo.h"
 #include "game/SeaOtterInfo.h"
 #include "game/SupportInfoCountUp.h"
@@ -302,4 +306,62 @@ private:
     void CloseMessageBox();
     void ReplaceWithTitle();
     // ---- end of round end ----
+
+    // ---- replays (GameMainLayerReplay.cpp) ----
+public:
+    // A scene whose play layer plays `replay` (kept by the caller for the scene's life): the
+    // record it reads must already hold the replay's start (ReplayPlayer writes it), the
+    // connection answers, the support answer, frame times and touches come from the replay, and
+    // the round's end stays on this scene instead of going to the title.
+    static engine::Scene* sceneForReplay(const Replay* replay);
+    // Whether new rounds record themselves (on by default; the benchmark compares).
+    static void SetRecordingEnabled(bool on);
+    // Told of each round that reaches its end while recording (by default: ReplayStore keeps
+    // it in <data>/replays/). Empty restores the default.
+    static void SetFinishedRoundHandler(std::function<void(const Replay&)> handler);
+    // Told after each frame of a round, with the frames it has run (screenshots of one frame).
+    static void SetFrameHandler(std::function<void(uint32_t frames)> handler);
+
+    // Frames the round has run (its updates until its end).
+    uint32_t GetFrame() const { return frame; }
+    // The digest of the round's state: scallops, otters, items, score and the state machine.
+    uint64_t Digest() const;
+    const std::vector<Replay::FrameDigest>& GetFrameDigests() const { return frameDigests; }
+    // The round reached its end (the hand-over to the title).
+    bool IsReplayFinished() const { return replayFinished; }
+    uint64_t GetFinalDigest() const { return finalDigest; }
+    // The recording so far (null when not recording): a round that fails can still be saved.
+    const Replay* GetRecording() const { return recording.get(); }
+    uint64_t GetRandomSeed() const { return random.GetSeed(); }
+    // Playback: the support answer as it reached the round.
+    void DeliverReplayAnswer(const Replay::Event& answer);
+    // Playback: run at the start of each of the round's frames (the input that came during it).
+    void SetFrameStartHandler(std::function<void()> handler) { frameStart = std::move(handler); }
+    void onBackKey() override;
+
+private:
+    // The connection, as the round saw it: recorded answer by answer, played back in order.
+    bool IsOnline();
+    bool HasSupportChannel();
+    void RecordTouches(Replay::EventKind kind, const engine::TouchSet& touches);
+    void FinishReplay();
+    Replay::Event NewEvent(Replay::EventKind kind) const;
+    // Seeds the round's generator (from the replay, else from the process's) and, when
+    // recording, notes what the round reads from the record.
+    void StartReplay();
+    static void NotifyFrame(uint32_t frames);
+    // Recording: notes how the round's pictures are sampled; playback: samples them so.
+    void MatchReplayLook();
+
+    const Replay* playback = nullptr;
+    std::unique_ptr<Replay> recording;
+    RoundRandom random;
+    uint32_t frame = 0;
+    uint64_t lastUpdateStep = UINT64_MAX;  // the director's frame of the round's last update
+    std::function<void()> frameStart;
+    size_t onlineAnswer = 0;  // playback: the next recorded connection answer
+    bool replayFinished = false;
+    uint64_t finalDigest = 0;
+    std::vector<Replay::FrameDigest> frameDigests;
+    // ---- end of replays ----
 };

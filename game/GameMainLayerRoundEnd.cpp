@@ -386,7 +386,7 @@ void GameMainLayer::TouchEndedCountBonus(engine::Touch* touch) {
         return;
     }
     app->PlayEffect("se00", false);
-    if (settings->playCount == 10 && app->IsInternetConnection()) {
+    if (settings->playCount == 10 && IsOnline()) {
         OpenMessageBox(MessageBoxView::TypeCloseLeftRight, "ReviewRequestMessage", 800);
         return;
     }
@@ -412,7 +412,7 @@ void GameMainLayer::OpenMessageBox(int type, const char* textKey, int zOrder) {
 void GameMainLayer::OnClickButton(MessageBoxView* box, int button) {
     const bool asksHost =
         button == MessageBoxView::ButtonRight4 || button == MessageBoxView::ButtonLeft5;
-    if (asksHost && !app->IsInternetConnection()) {
+    if (asksHost && !IsOnline()) {
         // The connection dropped since the request opened: say so instead; its button closes.
         CloseMessageBox();
         OpenMessageBox(MessageBoxView::TypeClose, "avatarMessage1", 100);
@@ -450,6 +450,10 @@ void GameMainLayer::tickStateInitFadeToTitle(float dt) {
 }
 
 void GameMainLayer::ReplaceWithTitle() {
+    FinishReplay();
+    if (playback != nullptr) {
+        return;  // a replay ends on its own last frame
+    }
     AppBase* shared = game::SharedApp();
     if (engine::Scene* title = shared != nullptr ? shared->CreateTitleScene() : nullptr) {
         engine::Director::getInstance()->replaceScene(title, kFadeToTitle);

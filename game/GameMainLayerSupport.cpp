@@ -60,6 +60,16 @@ int* GameMainLayer::CounterOfItem(int itemType) {
 }
 
 void GameMainLayer::OnRecvGameResSupport(const char* nickName, int avatarType) {
+    if (recording && !replayFinished) {
+        Replay::Event answer = NewEvent(Replay::EventKind::Answer);
+        answer.answered = nickName != nullptr;
+        answer.avatarType = avatarType;
+        answer.nickName = nickName != nullptr ? nickName : "";
+        for (const SupportInfo& entry : settings->supportInfo) {
+            answer.support.push_back({entry.avatarType, entry.score, entry.item, entry.nickName});
+        }
+        recording->events.push_back(std::move(answer));
+    }
     supportRequested = false;
     if (nickName != nullptr) {
         supportNickName = nickName;
@@ -70,8 +80,17 @@ void GameMainLayer::OnRecvGameResSupport(const char* nickName, int avatarType) {
     }
 }
 
+bool GameMainLayer::HasSupportChannel() {
+    const bool channel =
+        playback != nullptr ? playback->start.supportChannel : SharedSocketManager() != nullptr;
+    if (recording) {
+        recording->start.supportChannel = channel;
+    }
+    return channel;
+}
+
 void GameMainLayer::tickStateInitSetSupport(float dt) {
-    state = app->IsInternetConnection() ? StateInitWaitSupportInfo : StateInitSupport;
+    state = IsOnline() ? StateInitWaitSupportInfo : StateInitSupport;
 }
 
 void GameMainLayer::tickStateInitWaitSupportInfo(float dt) {
@@ -88,17 +107,20 @@ void GameMainLayer::tickStateInitWaitSupportInfo(float dt) {
     }
     state = StateInitSupport;
     if (settings->supportInfo.empty() || (friendID != nullptr && supportNickName.empty())) {
-        if (SocketManager* manager = SharedSocketManager()) {
+        if (HasSupportChannel()) {
             timer = kSupportTimeout;
             supportRequested = true;
-            manager->ReqSupport(this, friendID != nullptr ? friendID->c_str() : nullptr);
+            if (playback == nullptr) {  // a replay carries the answer
+                SharedSocketManager()->ReqSupport(
+                    this, friendID != nullptr ? friendID->c_str() : nullptr);
+            }
         }
     }
 }
 
 void GameMainLayer::tickStateInitSupport(float dt) {
     app->PlayEffectAsync("se14", false);
-    const bool online = app->IsInternetConnection();
+    const bool online = IsOnline();
     if (engine::Sprite* panel = AddSprite(objectBatch.get(), Rect(376, 488, 320, 192),
                                           Vec2(160, 208), objectBatch.get(), 100)) {
         panel->setOpacity(0);

@@ -4,7 +4,9 @@
 // by the off-screen software renderer, and drawn by the GL renderer on a headless EGL context
 // (llvmpipe here; glFinish inside the timing), with its draw calls and quads per frame: the
 // batching at work. Times are per frame: the benchmark's own time is the mean; counters mean_us,
-// p99_us and max_us are of the single frames timed.
+// p99_us and max_us are of the single frames timed. The headless frame is timed twice more,
+// with the round recording its replay and without: the recording frame also takes the state
+// digest that every 60th frame takes, so it is the busiest frame a recording round has.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,6 +79,7 @@ public:
     }
 
     void Step() { director_.step(kFrame); }
+    uint64_t Digest() const { return layer_->Digest(); }
     void SetRenderer(engine::Renderer* r) { engine::Director::getInstance()->setRenderer(r); }
     int Flying() const { return Count(true); }
     int Otters() const { return Count(false); }
@@ -146,10 +149,14 @@ private:
 };
 
 enum class Drawn { Headless, Software, Gl };
+enum class Recording { Default, On, Off };
 
 // Times frames at the worst moment: each rebuild gives a few frames before the flight thins out.
-void RunWorstFrames(benchmark::State& state, Drawn drawn) {
+void RunWorstFrames(benchmark::State& state, Drawn drawn,
+                    Recording recording = Recording::Default) {
+    GameMainLayer::SetRecordingEnabled(recording != Recording::Off);
     WorstFrame world;
+    uint64_t digests = 0;
     std::unique_ptr<engine::HeadlessGlContext> context;
     std::unique_ptr<engine::Renderer> renderer;
     if (drawn == Drawn::Software) {
@@ -189,6 +196,9 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
         frames += 1;
         const auto start = std::chrono::steady_clock::now();
         world.Step();
+        if (recording == Recording::On) {
+            digests ^= world.Digest();
+        }
         if (drawn == Drawn::Gl) {
             glFinish();  // the frame is drawn, not only queued
         }
@@ -203,6 +213,8 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
         world.SetRenderer(nullptr);
         --framesLeft;
     }
+    GameMainLayer::SetRecordingEnabled(true);
+    benchmark::DoNotOptimize(digests);
     state.counters["scallops_flying"] = flying / frames;
     state.counters["otters"] = otters / frames;
     if (!times.empty()) {
@@ -225,6 +237,12 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn) {
 void BM_PlayWorstFrameUpdate(benchmark::State& state) {
     RunWorstFrames(state, Drawn::Headless);
 }
+void BM_PlayWorstFrameUpdateRecordingOff(benchmark::State& state) {
+    RunWorstFrames(state, Drawn::Headless, Recording::Off);
+}
+void BM_PlayWorstFrameUpdateRecordingOn(benchmark::State& state) {
+    RunWorstFrames(state, Drawn::Headless, Recording::On);
+}
 void BM_PlayWorstFrameUpdateAndRender(benchmark::State& state) {
     RunWorstFrames(state, Drawn::Software);
 }
@@ -235,6 +253,8 @@ void BM_PlayWorstFrameUpdateAndRenderGl(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlayWorstFrameUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWorstFrameUpdateRecordingOff)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayWorstFrameUpdateRecordingOn)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayWorstFrameUpdateAndRender)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayWorstFrameUpdateAndRenderGl)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -47,21 +47,27 @@ void Director::step(float dt) {
         dt = 0.0f;
     }
     ++busy_;
+    framePhase_ = FramePhase::EngineFunctions;
     scheduler_.runEngineThreadFunctions();
+    framePhase_ = FramePhase::Actions;
     actionManager_.update(dt);
+    framePhase_ = FramePhase::Updates;
     scheduler_.update(dt);
 
+    framePhase_ = FramePhase::SceneChanges;
     if (transition_ && transition_->advance(dt)) {
         transition_.reset();
     }
     applySceneOps();
     --busy_;
 
+    framePhase_ = FramePhase::Drawing;
     if (renderer_ && !ended_) {
         draw();
     }
     AutoreleasePool::getInstance().clear();
     ++totalFrames_;
+    framePhase_ = FramePhase::Between;
 }
 
 void Director::redraw() {

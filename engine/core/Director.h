@@ -46,6 +46,10 @@ public:
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
+    // Where the frame under way is: input that arrives during the updates (an update that plays
+    // touches itself) comes after that frame's actions, input between frames before them.
+    enum class FramePhase { Between, EngineFunctions, Actions, Updates, SceneChanges, Drawing };
+    FramePhase getFramePhase() const { return framePhase_; }
     // Ends the director: every scene exits and is released at the end of the current frame or
     // input delivery (at once when called from outside both).
     void end();
@@ -178,6 +182,7 @@ private:
     bool ended_ = false;
     int busy_ = 0;  // inside a frame or an input delivery: end() waits for its end
     uint64_t totalFrames_ = 0;
+    FramePhase framePhase_ = FramePhase::Between;
 
     RefVector<Scene> sceneStack_;  // back() is the running scene
     std::vector<SceneOp> pendingOps_;

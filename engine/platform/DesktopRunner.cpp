@@ -311,6 +311,9 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
                     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                     continue;
                 }
+                if (event.type == SDL_KEYDOWN && options_.onKey && EditBox::editing() == nullptr &&
+                    options_.onKey(static_cast<int>(event.key.keysym.sym)))
+                    continue;
                 input.handle(event);
             }
             if (glRenderer != nullptr)
@@ -332,7 +335,10 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
             // after the frame is drawn and before the swap.
             if (screenshot && glRenderer == nullptr)
                 renderer.saveFrame(options_.screenshotPath);
-            director->step(dt);
+            if (options_.stepFrame)
+                options_.stepFrame(dt);
+            else
+                director->step(dt);
             if (glRenderer != nullptr) {
                 if (screenshot && !renderer.saveFrame(options_.screenshotPath))
                     writeLog(LogLevel::Error, "cannot save ", options_.screenshotPath);

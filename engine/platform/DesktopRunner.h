@@ -34,6 +34,12 @@ struct DesktopOptions {
     // talks to a server paces itself, so that game time does not run away from the network's.
     double offscreenFrameSeconds = 0.0;
     std::string screenshotPath;  // saved after the last frame (window mode needs frames > 0)
+    // Window mode: when set, runs each frame in place of Director::step with the measured time
+    // (a player of recorded frames steps the director itself, or only redraws).
+    std::function<void(float dt)> stepFrame;
+    // Window mode: told of each key pressed (an SDL key code) before the game's input; true
+    // keeps it from the game.
+    std::function<bool(int key)> onKey;
     // Told after every frame, in both modes.
     std::function<void(const FrameTiming&)> onFrame;
     int offscreenWidth = 320;  // pixels of the off-screen target

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <tuple>
+
+#include "engine/services/AtomicFile.h"
 
 #include "app/Autopilot.h"
 #include "engine/core/Director.h"
@@ -31,6 +34,8 @@
 #include "game/GameMainLayer.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
+#include "game/Replay.h"
+#include "game/ReplayPlayer.h"
 #include "game/StatusWindow.h"
 #include "net/CEncryptDataUtil.h"
 #include "net/SocketManager.h"
@@ -553,6 +558,39 @@ protected:
         EXPECT_GE(Record().playCount, 0);
         EXPECT_GE(Record().highScore, 0);
     }
+
+    // The round a failure happened in: the one being played, else the last one finished.
+    // Written to the test's output folder and named in the failure, for --replay.
+    struct FailingRoundReplay {
+        E2eRandomPlay* test;
+        std::string name;
+        ~FailingRoundReplay() {
+            if (!::testing::Test::HasFailure()) {
+                return;
+            }
+            const Replay* round = nullptr;
+            engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+            if (GameMainLayer* play = scene != nullptr ? Find<GameMainLayer>(scene) : nullptr) {
+                round = play->GetRecording();
+            }
+            if (round == nullptr && test->lastRound_) {
+                round = &*test->lastRound_;
+            }
+            if (round == nullptr) {
+                return;
+            }
+            const char* dir = std::getenv("ST_TEST_OUTPUT_DIR");
+            const std::string folder = dir != nullptr ? dir : ST_E2E_OUTPUT_DIR;
+            std::filesystem::create_directories(folder);
+            const std::string path = folder + "/" + name + ".replay";
+            if (engine::writeFileAtomically(path, round->Serialize())) {
+                ADD_FAILURE() << "the failing round's replay: " << path
+                              << " (scallop-toss --replay " << path << " [--check])";
+            }
+        }
+    };
+
+    std::optional<Replay> lastRound_;
 };
 
 TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
@@ -572,6 +610,9 @@ TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
                                 std::uniform_real_distribution<float>(0, 480)(random));
         };
         Launch(true);
+        lastRound_.reset();
+        GameMainLayer::SetFinishedRoundHandler([this](const Replay& r) { lastRound_ = r; });
+        FailingRoundReplay failing{this, "random-play-seed-" + std::to_string(seed)};
         std::vector<Gesture> gestures;
         int nextId = 1;
         int playFrames = 0;
@@ -636,6 +677,13 @@ TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
         }
         director_.stepFor(1.0f);
         CheckRecord();
+        // The last round finished plays back alike: random fingers, cancels, the back key and
+        // the server's answer included.
+        if (lastRound_) {
+            const ReplayPlayer::Verdict verdict = ReplayPlayer::Run(*lastRound_, &Record());
+            EXPECT_TRUE(verdict.same) << verdict.message;
+        }
+        GameMainLayer::SetFinishedRoundHandler(nullptr);
         RecordProperty("rounds_seed_" + std::to_string(seed), Record().playCount);
         RecordProperty("play_frames_seed_" + std::to_string(seed), playFrames);
     }
