@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "savedata/CSettings.h"
 
 using engine::Vec2;
@@ -17,6 +18,11 @@ GameSceneTest::GameSceneTest() {
 }
 
 void GameSceneTest::MakeApp(long seed) {
+    if (app_ && engine::Director::getInstance()->getRunningScene() != nullptr) {
+        // A running round refers to its application: it goes before the application does.
+        director_.run(engine::Scene::create());
+        director_.step(1.0f / 60);
+    }
     srand48(seed);
     app_ = std::make_unique<testing_support::TestGameApp>();
 }
