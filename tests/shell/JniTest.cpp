@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/graphics/HeadlessGlContext.h"
+#include "engine/graphics/PngEncoder.h"
 #include "engine/graphics/Texture2D.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/MixerAudioBackend.h"
@@ -275,6 +279,9 @@ protected:
         env_->DeleteLocalRef(driver);
         return text;
     }
+
+    // The first launch's title drawn by the loaded library from a package, against the desktop's.
+    void expectTitleAsOnTheDesktop(const char* language);
 
     void expectNoJniWarnings() {
         EXPECT_EQ(JvmMessages().find("WARNING"), std::string::npos) << JvmMessages();
@@ -846,6 +853,167 @@ TEST_F(ShellJni, LoadedLibraryReadsItsAssetsFromThePackageAndSurvivesAContextLos
     setHostFolders(nullptr, nullptr);
     expectNoJniWarnings();
     std::filesystem::remove_all(work);
+}
+
+// The desktop program's frame after `frames` fixed frames from its launch, in `language`, offline,
+// with a fresh data home under `work`: its texts from the strings file, its pictures and fonts from
+// the asset folder. Null when the program fails.
+engine::RefPtr<engine::Texture2D> DesktopFrame(const std::string& work, const char* language,
+                                               int frames) {
+    const std::string png = work + "/desktop-" + language + ".png";
+    const std::string home = work + "/desktop-home";
+    const std::string dataHome = "XDG_DATA_HOME=" + home + "/data";
+    const std::string cacheHome = "XDG_CACHE_HOME=" + home + "/cache";
+    const std::string frameCount = std::to_string(frames);
+    std::vector<std::string> env = {dataHome, cacheHome};
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 &&
+            std::strncmp(*e, "XDG_CACHE_HOME=", 15) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    const char* argv[] = {ST_DESKTOP_PROGRAM, "--screenshot", png.c_str(), "--frames",
+                          frameCount.c_str(), "--lang",       language,    "--offline",
+                          "--renderer",       "gl",           nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), envp.data()) !=
+        0) {
+        return nullptr;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return nullptr;
+    }
+    std::filesystem::remove_all(home);
+    return engine::RefPtr<engine::Texture2D>(
+        engine::Texture2D::createWithData(engine::FileUtils::readFile(png)));
+}
+
+// The first launch's title in one language, drawn by the loaded library and by the desktop
+// program. The host names only its package file (no "ResourcePath"), so the fonts, like the
+// pictures, come from the zip; the host answers the texts from the desktop's strings file of the
+// language. A 320 x 480 surface shows the design screen at 1 to 1, as the desktop's window does.
+// The first launch opens the nickname prompt over the title page, which is all text on buttons
+// and panels and stands still once it has come in.
+void ShellJni::expectTitleAsOnTheDesktop(const char* language) {
+    JNIEnv* env = env_;
+    std::string why;
+    auto context = engine::HeadlessGlContext::create(320, 480, &why);
+    if (context == nullptr) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string busy = ClaimTheLibrary(); !busy.empty()) {
+        GTEST_SKIP() << busy;
+    }
+    const std::string assets = std::getenv("ST_ASSETS_DIR");
+    char work[] = "/tmp/st-jni-title-XXXXXX";
+    ASSERT_NE(mkdtemp(work), nullptr);
+    const std::string files = std::string(work) + "/files";
+    std::filesystem::create_directories(files);
+
+    // The desktop's frame: 300 frames of 1/60 s, 5 s of game time. The splash, its fade and the
+    // prompt's entrance are over well before (the desktop's frames 240 and 360 are the same).
+    auto desktop = DesktopFrame(work, language, 300);
+    ASSERT_TRUE(desktop) << "the desktop program drew no frame";
+    ASSERT_EQ(desktop->getPixelsWide(), 320);
+    ASSERT_EQ(desktop->getPixelsHigh(), 480);
+
+    setenv("XDG_DATA_HOME", work, 1);
+    ScopedHost none(nullptr);
+    setHostFolders(nullptr, files.c_str());
+    jclass activity = hostClass("ActivityBase");
+    jstring stringsFile = env->NewStringUTF((assets + "/strings/" + language + ".txt").c_str());
+    env->CallStaticVoidMethod(
+        activity, env->GetStaticMethodID(activity, "loadStrings", "(Ljava/lang/String;)V"),
+        stringsFile);
+    ASSERT_FALSE(env->ExceptionCheck());
+    jclass apk = hostClass("Apk");
+    jstring from = env->NewStringUTF(assets.c_str());
+    jstring to = env->NewStringUTF((std::string(work) + "/game.apk").c_str());
+    jobject built = env->CallStaticObjectMethod(
+        apk,
+        env->GetStaticMethodID(apk, "build",
+                               "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;"),
+        from, to);
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_NO_FATAL_FAILURE(loadLibrary());
+    const bool opened = env->CallStaticBooleanMethod(
+        activity, env->GetStaticMethodID(activity, "NativeSetPackagePath", "(Ljava/lang/String;)Z"),
+        built);
+    ASSERT_FALSE(env->ExceptionCheck());
+    ASSERT_TRUE(opened);
+    for (jobject local :
+         {static_cast<jobject>(activity), static_cast<jobject>(stringsFile),
+          static_cast<jobject>(apk), static_cast<jobject>(from), static_cast<jobject>(to), built}) {
+        env->DeleteLocalRef(local);
+    }
+
+    // The library steps by the wall clock (at most a quarter second a frame), so it runs frames
+    // for 5 s of wall time: the same still screen as the desktop's.
+    ASSERT_NO_FATAL_FAILURE(startRenderer(320, 480, 1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_NO_FATAL_FAILURE(renderFrame());
+    }
+    glClearColor(1, 0, 1, 1);  // whatever the library leaves undrawn shows
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_NO_FATAL_FAILURE(renderFrame());
+    const GlFrame frame = ReadGlFrame(320, 480);
+    // Both frames kept for looking at.
+    std::filesystem::create_directories(ST_SHELL_SCREENSHOT_DIR);
+    const std::string saved = std::string(ST_SHELL_SCREENSHOT_DIR) + "/jni-title-" + language;
+    std::filesystem::copy_file(std::string(work) + "/desktop-" + language + ".png",
+                               saved + "-desktop.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<uint32_t> argb(320 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* p = &frame.rgba[(static_cast<size_t>(479 - y) * 320 + x) * 4];
+            argb[y * 320 + x] = 0xff000000u | p[0] << 16 | p[1] << 8 | p[2];
+        }
+    }
+    EXPECT_TRUE(engine::writePng(saved + "-library.png", argb.data(), 320, 480, 320));
+
+    // The same GL renderer on the same kind of context: the pixels match to within 2 levels,
+    // except the avatar's square, whose picture each launch draws at random.
+    const engine::Rect avatar(14, 66, 70, 70);  // screen pixels, rows top down
+    int compared = 0;
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (avatar.containsPoint(engine::Vec2(x + 0.5f, y + 0.5f))) {
+                continue;
+            }
+            const engine::Color4B want = desktop->getPixel(x, y);
+            ++compared;
+            wrong += frame.isRgb(x, y, want.r, want.g, want.b) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(compared, 320 * 480 * 9 / 10);
+    EXPECT_EQ(wrong, 0) << "of " << compared << " pixels";
+
+    jclass strings = hostClass("ActivityBase");
+    env->CallStaticVoidMethod(
+        strings, env->GetStaticMethodID(strings, "loadStrings", "(Ljava/lang/String;)V"), nullptr);
+    EXPECT_FALSE(env->ExceptionCheck());
+    env->DeleteLocalRef(strings);
+    setHostFolders(nullptr, nullptr);
+    std::filesystem::remove_all(work);
+}
+
+TEST_F(ShellJni, LoadedLibraryDrawsTheEnglishTitleFromThePackageAsTheDesktopDoes) {
+    expectTitleAsOnTheDesktop("en");
+    expectNoJniWarnings();
+}
+
+TEST_F(ShellJni, LoadedLibraryDrawsTheJapaneseTitleFromThePackageAsTheDesktopDoes) {
+    expectTitleAsOnTheDesktop("ja");
+    expectNoJniWarnings();
 }
 
 // The library downloads its ad settings over HTTP, from a loopback server the host names

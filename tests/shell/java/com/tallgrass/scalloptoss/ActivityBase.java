@@ -13,6 +13,43 @@ public class ActivityBase {
     // fixed "/data/caches".
     public static String adInfoHost = null;
     public static String cachesPath = null;
+    // The game's texts for one language (the desktop's strings file); empty: none.
+    public static java.util.Map<String, String> strings = new java.util.HashMap<>();
+
+    // Reads a strings file as the desktop does: key, TAB, text a line; \n, \t and \\ escaped in
+    // the text; empty lines, lines starting with '#' and lines without a TAB skipped. Null: none.
+    public static void loadStrings(String path) throws java.io.IOException {
+        strings = new java.util.HashMap<>();
+        if (path == null) {
+            return;
+        }
+        String all = new String(java.nio.file.Files.readAllBytes(java.nio.file.Paths.get(path)),
+                java.nio.charset.StandardCharsets.UTF_8);
+        if (all.startsWith("\uFEFF")) {
+            all = all.substring(1);
+        }
+        for (String line : all.split("\n")) {
+            if (line.endsWith("\r")) {
+                line = line.substring(0, line.length() - 1);
+            }
+            int tab = line.indexOf('\t');
+            if (line.isEmpty() || line.startsWith("#") || tab < 0) {
+                continue;
+            }
+            StringBuilder text = new StringBuilder();
+            for (int i = tab + 1; i < line.length(); ++i) {
+                char c = line.charAt(i);
+                char next = i + 1 < line.length() ? line.charAt(i + 1) : 0;
+                if (c == '\\' && (next == 'n' || next == 't' || next == '\\')) {
+                    text.append(next == 'n' ? '\n' : next == 't' ? '\t' : '\\');
+                    ++i;
+                } else {
+                    text.append(c);
+                }
+            }
+            strings.put(line.substring(0, tab), text.toString());
+        }
+    }
 
     public static String LocalizedString(String key, int index) {
         Log.add("LocalizedString " + Log.esc(key) + " " + index);
@@ -39,6 +76,9 @@ public class ActivityBase {
         }
         if (adInfoHost != null && key.equals("AdMediationFileName")) {
             return "ad_settings.plist";
+        }
+        if (strings.containsKey(key)) {
+            return strings.get(key);
         }
         return "text:" + key;
     }
