@@ -917,7 +917,7 @@ void ShellJni::expectTitleAsOnTheDesktop(const char* language) {
     std::filesystem::create_directories(files);
 
     // The desktop's frame: 300 frames of 1/60 s, 5 s of game time. The splash, its fade and the
-    // prompt's entrance are over well before (the desktop's frames 240 and 360 are the same).
+    // prompt's entrance are over by 1.5 s (the desktop's frames 90 to 360 are all the same).
     auto desktop = DesktopFrame(work, language, 300);
     ASSERT_TRUE(desktop) << "the desktop program drew no frame";
     ASSERT_EQ(desktop->getPixelsWide(), 320);
@@ -954,7 +954,7 @@ void ShellJni::expectTitleAsOnTheDesktop(const char* language) {
     }
 
     // The library steps by the wall clock (at most a quarter second a frame), so it runs frames
-    // for 5 s of wall time: the same still screen as the desktop's.
+    // for 5 s of wall time, well past the 1.5 s the screen needs to come to rest.
     ASSERT_NO_FATAL_FAILURE(startRenderer(320, 480, 1));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < until) {
