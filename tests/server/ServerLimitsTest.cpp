@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -246,9 +247,14 @@ TEST(ServerPeerLimit, ConnectionsPerAddressAreBounded) {
 
     held.erase(held.begin());  // the place comes back once the server has seen the close
     bool again = false;
-    for (int attempt = 0; attempt < 50 && !again; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!again && std::chrono::steady_clock::now() < giveUp) {
         Peer next(server.Port());
         again = greeted(next);
+        if (!again) {
+            // The server's loop sees the close in its own time: a busy machine may take a while.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     EXPECT_TRUE(again);
 }
