@@ -1,4 +1,8 @@
-# Fails with the list of C++ files whose formatting differs from .clang-format.
+# Fails with the list of C++ files whose formatting differs from .clang-format, or when there is
+# no clang-format to ask.
+if(NOT CLANG_FORMAT OR NOT EXISTS "${CLANG_FORMAT}")
+  message(FATAL_ERROR "clang-format not found (scripts/setup installs it)")
+endif()
 execute_process(COMMAND git ls-files -- "*.cpp" "*.h" WORKING_DIRECTORY ${ROOT}
                 OUTPUT_VARIABLE files RESULT_VARIABLE git_result)
 if(NOT git_result EQUAL 0)
