@@ -325,7 +325,7 @@ TEST_F(GamePlay, RoundEndsOnlyWhenNothingFliesAndNoneIsLeft) {
     EXPECT_EQ(layer()->GetCurrentScallop(), nullptr);
 }
 
-TEST_F(GamePlay, TouchRouting) {
+TEST_F(GamePlay, OnlyThePullingTouchThrowsAndItsCancelThrowsLikeALift) {
     MakeApp(9);
     SkipToPlay();
     // A cancelled touch that is not the pulling one changes nothing; the pulling one releases.

@@ -29,21 +29,27 @@ protected:
         ASSERT_TRUE(renderer_->saveFrame(path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
     }
-    // Share of pixels in a screen rectangle that are nearly black.
-    double DarkShare(int x0, int y0, int x1, int y1) const {
-        int dark = 0;
+    // Share of pixels in a screen rectangle for which pred(colour) holds.
+    template <typename Pred>
+    double Share(int x0, int y0, int x1, int y1, Pred pred) const {
+        int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const Color4B c = renderer_->readPixel(x, y);
-                dark += c.r < 24 && c.g < 24 && c.b < 24;
+                n += pred(renderer_->readPixel(x, y));
             }
         }
-        return static_cast<double>(dark) / ((x1 - x0) * (y1 - y0));
+        return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
     }
+    static bool IsDark(const Color4B& c) { return c.r < 24 && c.g < 24 && c.b < 24; }
+    // The support panel's ground (the sea is lighter and bluer).
+    static bool IsNavy(const Color4B& c) { return c.r < 30 && c.g < 50 && c.b > 70 && c.b < 120; }
+    static bool IsWhite(const Color4B& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+    // The laser beam's cyan (the sea is darker, its wave crests greyer).
+    static bool IsBeam(const Color4B& c) { return c.g > 190 && c.b > 220 && c.r + 40 < c.g; }
 };
 
 // Online: a friend answered by the server and two stored supports, while they are counted up.
-TEST_F(GameScreenshot, SupportPanel) {
+TEST_F(GameScreenshot, SupportPanelListsTheCheerAndEachSupport) {
     ReferenceServer server;
     ASSERT_TRUE(server.Started());
     Launch(server.Port(), 41);
@@ -68,8 +74,15 @@ TEST_F(GameScreenshot, SupportPanel) {
         },
         10.0f));
     Save("support_panel");
-    // The sea fills the screen behind the panel.
-    EXPECT_LT(DarkShare(0, 0, 320, 480), 0.2);
+    // The panel stands over the top of the field, and lists the friends' cheer and then each
+    // stored support on a line of its own: white text on the rows of the three lines, none
+    // between the cheer and the supports, and the field's sea below the panel.
+    EXPECT_GT(Share(10, 120, 310, 260, IsNavy), 0.8);
+    EXPECT_LT(Share(10, 300, 310, 420, IsNavy), 0.05);
+    EXPECT_GT(Share(45, 144, 300, 158, IsWhite), 0.03);  // Mika & friends cheer: +2 scallops!
+    EXPECT_GT(Share(45, 200, 300, 214, IsWhite), 0.03);  // Sora sent you: Laser
+    EXPECT_GT(Share(45, 224, 300, 238, IsWhite), 0.03);  // Ren sent you: Bomb
+    EXPECT_LT(Share(45, 170, 300, 195, IsWhite), 0.005);
 }
 
 TEST_F(GameScreenshot, PlayWithOttersAtSeveralDepths) {
@@ -78,17 +91,26 @@ TEST_F(GameScreenshot, PlayWithOttersAtSeveralDepths) {
     ASSERT_TRUE(StepUntil(
         [&] { return AfloatOtters([](SeaOtterInfo*) { return true; }).size() >= 6; }, 20.0f));
     Save("play_otters");
-    EXPECT_LT(DarkShare(0, 0, 320, 480), 0.2);
+    EXPECT_LT(Share(0, 0, 320, 480, IsDark), 0.2);
 }
 
-TEST_F(GameScreenshot, LaserThrow) {
+TEST_F(GameScreenshot, LaserThrowDrawsABeamAlongTheFlick) {
     MakeApp(43);
     SkipToPlay();
     StepFor(2.0f);
     director_.tap(2, 76, 448);
+    engine::Director::getInstance()->setRenderer(renderer_.get());
+    director_.step(kFrame);
+    const double before = Share(150, 180, 215, 320, IsBeam);
     ThrowAt(ToLayer(Vec2(200, 150)));
     StepFor(0.3f);
     Save("laser_throw");
+    // The beam runs from the throwing spot toward the flick's aim, and only there: its cyan was
+    // not on the sea before the throw and is not beside its path.
+    EXPECT_LT(before, 0.01);
+    EXPECT_GT(Share(150, 180, 215, 320, IsBeam), 0.04);
+    EXPECT_LT(Share(40, 180, 105, 320, IsBeam), 0.01);
+    EXPECT_LT(Share(230, 180, 295, 320, IsBeam), 0.01);
 }
 
 // In each language: the words over the scope are the player's, and its centre can be found.

@@ -54,6 +54,17 @@ protected:
     static bool Same(const engine::Color4B& a, const engine::Color4B& b) {
         return a.r == b.r && a.g == b.g && a.b == b.b;
     }
+    // Share of pixels in a screen rectangle in the banner's orange to yellow.
+    double WarmShare(int x0, int y0, int x1, int y1) const {
+        int warm = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const engine::Color4B c = Pixel(x, y);
+                warm += c.r > 200 && c.g > 60 && c.b < 140;
+            }
+        }
+        return static_cast<double>(warm) / ((x1 - x0) * (y1 - y0));
+    }
 };
 
 TEST_F(PromoScreenshot, TitlePageRecommendsAnApp) {
@@ -119,7 +130,7 @@ TEST_F(PromoScreenshot, AppsPageWithFewAppsShowsPlaceholders) {
     EXPECT_EQ(empty, 7);
 }
 
-TEST_F(PromoScreenshot, OfflineBannerStrip) {
+TEST_F(PromoScreenshot, OfflineAStandInBannerFillsTheBottomStrip) {
     host_.online = false;
     CacheSampleApps();
     StartTitle();
@@ -127,8 +138,8 @@ TEST_F(PromoScreenshot, OfflineBannerStrip) {
     NextPage();
     director_.stepFor(1.0f);
     Save("ad_strip_offline");
-    // The stand-in banner covers the bottom 50 points.
-    const engine::Color4B strip = Pixel(4, 470);
-    const engine::Color4B above = Pixel(4, 420);
-    EXPECT_FALSE(Same(strip, above));
+    // The stand-in banner's warm strip covers the bottom 50 points and stops there; without it
+    // the page's sea shows.
+    EXPECT_GT(WarmShare(0, 430, 320, 480), 0.5);
+    EXPECT_LT(WarmShare(0, 380, 320, 430), 0.05);
 }

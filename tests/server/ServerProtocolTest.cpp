@@ -46,7 +46,7 @@ TEST_P(ServerProtocol, NewAccountsHaveFreshUniqueIDs) {
     }
 }
 
-TEST_P(ServerProtocol, CheckFriendID) {
+TEST_P(ServerProtocol, FriendIDCheckMatchesInAnyCaseButNotUnknownOrAccountIDs) {
     const Player p = MakeAccount(Port());
     SetAvatar(Port(), p, "Otter", 5);
     struct Case {
@@ -175,7 +175,7 @@ TEST_P(ServerProtocol, AvatarInfoRefusesMoreIDsThanAFriendsList) {
     }
 }
 
-TEST_P(ServerProtocol, SupportAnswer) {
+TEST_P(ServerProtocol, SupportAnswersTheFriendAndOtherNamedPlayersWithTheirLastValidItem) {
     const Player me = MakeAccount(Port());
     SetAvatar(Port(), me, "Me", 1);
     SendScore(Port(), me, 999);

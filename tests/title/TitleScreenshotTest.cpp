@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/graphics/SdlRenderer.h"
@@ -47,6 +48,43 @@ protected:
             r.historyInfo.push_back(entry);
         }
     }
+    using Frame = std::vector<Color4B>;
+    Frame Grab() const {
+        Frame frame;
+        frame.reserve(320 * 480);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                frame.push_back(renderer_->readPixel(x, y));
+            }
+        }
+        return frame;
+    }
+    // The horizontal shift in [lo, hi] by which `shown` in the rectangle best matches `from`:
+    // shown(x, y) == from(x + shift, y) for the most pixels.
+    static int BestShift(const Frame& shown, const Frame& from, int x0, int y0, int x1, int y1,
+                         int lo, int hi) {
+        int best = lo - 1;
+        int bestSame = -1;
+        for (int shift = lo; shift <= hi; ++shift) {
+            int same = 0;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const int fx = x + shift;
+                    if (fx < 0 || fx >= 320) {
+                        continue;
+                    }
+                    const Color4B a = shown[y * 320 + x];
+                    const Color4B b = from[y * 320 + fx];
+                    same += a.r == b.r && a.g == b.g && a.b == b.b;
+                }
+            }
+            if (same > bestSame) {
+                bestSame = same;
+                best = shift;
+            }
+        }
+        return best;
+    }
     // Mean brightness of a screen rectangle.
     double Brightness(int x0, int y0, int x1, int y1) const {
         double sum = 0;
@@ -83,14 +121,28 @@ TEST_F(TitleScreenshot, EveryPage) {
     }
 }
 
-TEST_F(TitleScreenshot, MidSwipe) {
+TEST_F(TitleScreenshot, MidSwipeShowsBothPagesMovedWithTheFinger) {
     FillRecord();
     StartTitle();
     Settle();
+    director_.step(kFrame);
+    const Frame title = Grab();
     director_.touchBegin(0, 250, 240);
     for (int x = 249; x >= 130; --x) {
         director_.touchMove(0, static_cast<float>(x), 240);
     }
     Save("mid_swipe");
+    const Frame mid = Grab();
     director_.touchEnd(0, 130, 240);
+    Settle();
+    ASSERT_EQ(CurrentLeaf(), 0);
+    director_.step(kFrame);
+    const Frame status = Grab();
+
+    // The finger went 120 points left, the pages the 112 after the drag was told from a tap
+    // (it moves past 7 points): the title page's bubble, otter and logo are drawn 112 points left
+    // of where they stood, and the status page's panel 208 points right of where it comes to
+    // rest (the arrows stay put, so the band between them is compared).
+    EXPECT_EQ(BestShift(mid, title, 0, 110, 160, 370, 0, 200), 112);
+    EXPECT_EQ(BestShift(mid, status, 205, 70, 285, 380, -250, -150), -208);
 }
