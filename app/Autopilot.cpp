@@ -13,8 +13,6 @@
 #include "shell/MessageBoxView.h"
 #include "shell/StorageNotice.h"
 #include "title/TitleLayer.h"
-#include "title/TitleNodeAvatarSetting.h"
-#include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
 
 using engine::Director;
@@ -155,8 +153,7 @@ void Autopilot::tickStateTapStart(float) {
     if (stateTime < kSettle) {
         return;
     }
-    auto* page = dynamic_cast<TitleNodeTitle*>(RunningTitle()->GetScrollLayer()->GetCurrentPage());
-    if (page != nullptr && dynamic_cast<TitleNodeAvatarSetting*>(page->GetSubScreen()) != nullptr) {
+    if (RunningTitle()->IsNicknamePromptShown()) {
         Shot("nickname-prompt");
         Report("first-run nickname prompt");
         nicknameStep = 0;
@@ -171,12 +168,7 @@ void Autopilot::tickStateTapStart(float) {
 
 void Autopilot::tickStateNickname(float) {
     TitleLayer* title = RunningTitle();
-    auto* page = title != nullptr
-                     ? dynamic_cast<TitleNodeTitle*>(title->GetScrollLayer()->GetCurrentPage())
-                     : nullptr;
-    auto* prompt =
-        page != nullptr ? dynamic_cast<TitleNodeAvatarSetting*>(page->GetSubScreen()) : nullptr;
-    if (prompt == nullptr) {
+    if (title == nullptr || !title->IsNicknamePromptShown()) {
         Enter(StateTapStart);  // answered: the title again, then the start
         return;
     }

@@ -1,6 +1,7 @@
 #include "title/TitleLayer.h"
 
 #include "engine/core/Scene.h"
+#include "title/TitleNodeTitle.h"
 #include "title/TitleScrollLayer.h"
 
 TitleLayer::TitleLayer() = default;
@@ -59,4 +60,13 @@ void TitleLayer::onTouchesCancelled(const engine::TouchSet& touches) {
 
 void TitleLayer::TouchCancel() {
     scrollLayer->ToucheCancelled(nullptr);
+}
+
+bool TitleLayer::IsNicknamePromptShown() const {
+    if (scrollLayer == nullptr) {
+        return false;
+    }
+    // The title page's only sub-screen is the avatar setting it opens on the first run.
+    const auto* page = dynamic_cast<const TitleNodeTitle*>(scrollLayer->GetCurrentPage());
+    return page != nullptr && page->GetSubScreen() != nullptr;
 }

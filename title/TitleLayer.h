@@ -33,6 +33,8 @@ public:
     void TouchCancel();
 
     TitleScrollLayer* GetScrollLayer() const { return scrollLayer; }
+    // The title page is on screen with the first-run nickname prompt open over it.
+    bool IsNicknamePromptShown() const;
 
 protected:
     TitleLayer();

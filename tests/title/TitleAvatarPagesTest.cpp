@@ -13,6 +13,7 @@
 #include "savedata/CSettings.h"
 #include "shell/HostTextInput.h"
 #include "tests/title/TitleFixture.h"
+#include "title/TitleLayer.h"
 #include "title/TitleNodeAvatar.h"
 #include "title/TitleNodeAvatarChangeAvatar.h"
 #include "title/TitleNodeAvatarFriendID.h"
@@ -320,6 +321,7 @@ TEST_F(TitleOnlinePages, PromptClosedByItsOwnOkIsGoneAndTheTitleTakesTouchesAgai
     director_.stepFor(0.6f);
     auto* prompt = dynamic_cast<TitleNodeAvatarSetting*>(TitlePage()->GetSubScreen());
     ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(layer_->IsNicknamePromptShown());
     // No nickname yet: OK is drawn inactive and does nothing.
     const engine::Color3B white = engine::Color3B::White;
     EXPECT_FALSE(prompt->IsOkActive());
@@ -341,6 +343,7 @@ TEST_F(TitleOnlinePages, PromptClosedByItsOwnOkIsGoneAndTheTitleTakesTouchesAgai
     EXPECT_EQ(prompt->GetOkButton()->getColor(), white);
     Tap(296, kOriginY + 24);
     EXPECT_EQ(TitlePage()->GetSubScreen(), nullptr);
+    EXPECT_FALSE(layer_->IsNicknamePromptShown());
     EXPECT_TRUE(Scroller()->IsArrowsEnabled());
     Settle();
     Swipe(220, 120);
