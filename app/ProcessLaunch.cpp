@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <thread>
+#include <mutex>
 
 extern char** environ;
 
@@ -20,9 +20,30 @@ int WaitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Programs started without waiting, not reaped yet. Each launch reaps those that have ended
+// (without blocking), so a finished program stays a zombie only until the next launch; those
+// still running when the runner ends pass to init, which reaps them. No thread is left behind.
+std::mutex launchedMutex;
+std::vector<pid_t> launched;
+
+void ReapEnded() {
+    std::lock_guard<std::mutex> lock(launchedMutex);
+    for (auto it = launched.begin(); it != launched.end();) {
+        int status = 0;
+        const pid_t done = waitpid(*it, &status, WNOHANG);
+        // Ended, or no longer our child to wait for (reaped elsewhere): forget it either way.
+        if (done == *it || (done < 0 && errno != EINTR)) {
+            it = launched.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 bool LaunchProgram(const std::vector<std::string>& argv, bool wait, int* exitStatus) {
+    ReapEnded();
     if (argv.empty() || argv[0].empty()) {
         return false;
     }
@@ -42,7 +63,14 @@ bool LaunchProgram(const std::vector<std::string>& argv, bool wait, int* exitSta
             *exitStatus = status;
         }
     } else {
-        std::thread([pid] { WaitFor(pid); }).detach();
+        std::lock_guard<std::mutex> lock(launchedMutex);
+        launched.push_back(pid);
     }
     return true;
+}
+
+size_t LaunchedProgramsRunning() {
+    ReapEnded();
+    std::lock_guard<std::mutex> lock(launchedMutex);
+    return launched.size();
 }
