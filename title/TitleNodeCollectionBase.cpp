@@ -241,18 +241,12 @@ void TitleNodeCollectionBase::Scroll(bool) {
         return;
     }
     const float width = WinWidth();
+    std::vector<title::PageMove> moves;
     for (size_t i = 0; i < pages.size(); ++i) {
-        TitleNodeBase* page = pages[i]->page;
-        const engine::Vec2 target((static_cast<float>(i) - static_cast<float>(pageNo)) * width,
-                                  page->getPositionY());
-        engine::FiniteTimeAction* move = engine::MoveTo::create(kScrollTime, target);
-        if (i == 0) {
-            page->runAction(engine::Sequence::create(
-                {move, engine::CallFunc::create([this] { ScrollEnd(); })}));
-        } else {
-            page->runAction(move);
-        }
+        moves.push_back(
+            {pages[i]->page, (static_cast<float>(i) - static_cast<float>(pageNo)) * width});
     }
+    title::MovePages(moves, kScrollTime, [this] { ScrollEnd(); });
 }
 
 void TitleNodeCollectionBase::ScrollStart() {

@@ -205,19 +205,14 @@ void TitleScrollLayer::Scroll(bool toRight) {
         }
     }
 
+    // The page on screen comes to rest at 0, the next one in the ring a screen further.
     const float step = WinSize().width * (toRight ? -1.0f : 1.0f);
+    std::vector<title::PageMove> moves;
     PageNode* node = currentPage;
     for (size_t k = 0; k < pages.size() && node != nullptr; ++k, node = node->next) {
-        TitleNodeBase* page = node->page;
-        engine::FiniteTimeAction* move = engine::MoveTo::create(
-            kTurnTime, engine::Vec2(static_cast<float>(k) * step, page->getPositionY()));
-        if (k == 0) {
-            page->runAction(engine::Sequence::create(
-                {move, engine::CallFunc::create([this] { ScrollEnd(); })}));
-        } else {
-            page->runAction(move);
-        }
+        moves.push_back({node->page, static_cast<float>(k) * step});
     }
+    title::MovePages(moves, kTurnTime, [this] { ScrollEnd(); });
 }
 
 void TitleScrollLayer::ScrollEnd() {

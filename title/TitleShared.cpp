@@ -1,10 +1,14 @@
 #include "title/TitleShared.h"
 
+#include <utility>
+
+#include "engine/core/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteBatchNode.h"
 #include "savedata/CSettings.h"
 #include "shell/AppBase.h"
+#include "title/TitleNodeBase.h"
 
 namespace title {
 
@@ -49,6 +53,20 @@ std::string LocalizedText(const std::string& key) {
         app->GetString(key, text);
     }
     return text;
+}
+
+void MovePages(const std::vector<PageMove>& moves, float duration, std::function<void()> done) {
+    for (size_t i = 0; i < moves.size(); ++i) {
+        TitleNodeBase* page = moves[i].page;
+        engine::FiniteTimeAction* move =
+            engine::MoveTo::create(duration, engine::Vec2(moves[i].x, page->getPositionY()));
+        if (i == 0) {
+            page->runAction(
+                engine::Sequence::create({move, engine::CallFunc::create(std::move(done))}));
+        } else {
+            page->runAction(move);
+        }
+    }
 }
 
 }  // namespace title

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
 
 class AppBase;
 class CSettings;
+class TitleNodeBase;
 
 namespace engine {
 class Node;
@@ -36,5 +39,14 @@ engine::Vec2 LayerPoint(const engine::TouchSet& touches);
 
 // The host's localized text for key ("" when it has none).
 std::string LocalizedText(const std::string& key);
+
+// A page turn: where one page goes (its x; it keeps its y).
+struct PageMove {
+    TitleNodeBase* page;
+    float x;
+};
+// Moves the pages together over `duration` seconds; `done` runs once, as the first page's move
+// ends (nothing runs for no pages).
+void MovePages(const std::vector<PageMove>& moves, float duration, std::function<void()> done);
 
 }  // namespace title
