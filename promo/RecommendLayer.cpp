@@ -35,32 +35,18 @@ RecommendLayer* RecommendLayer::create() {
 
 bool RecommendLayer::init() {
     app = AppBase::GetInstance();
-    state = StateInitWait;
     return initWithColor(engine::Color4B(0, 0, 0, 0));
 }
 
 void RecommendLayer::tick(float dt) {
-    switch (static_cast<State>(state)) {
-        case StateIdle:
-            break;
-        case StateInitWait:
-            tickStateInitWait(dt);
-            break;
-        case StateWaitSendCommand:
-            tickStateWaitSendCommand(dt);
-            break;
-    }
-}
-
-void RecommendLayer::tickStateInitWait(float dt) {
-    elapsed += dt;
-    if (elapsed < kWait - 1e-4f) {
-        return;
-    }
     // Until an app can be offered, look again every frame.
-    if (Recommend()) {
-        state = StateIdle;
-    }
+    states.Tick(
+        dt, [this] { return Recommend(); },
+        [this] {
+            if (app != nullptr) {
+                app->OpenAppStore(appId, storeUrl);
+            }
+        });
 }
 
 bool RecommendLayer::Recommend() {
@@ -114,19 +100,8 @@ engine::Sprite* RecommendLayer::AddPicture(engine::Sprite* sprite,
     return sprite;
 }
 
-void RecommendLayer::tickStateWaitSendCommand(float dt) {
-    elapsed += dt;
-    if (elapsed < kWait - 1e-4f) {
-        return;
-    }
-    if (app != nullptr) {
-        app->OpenAppStore(appId, storeUrl);
-    }
-    state = StateIdle;
-}
-
 void RecommendLayer::ToucheBegan(const engine::Vec2& screenPoint) {
-    if (state != StateIdle || app == nullptr) {
+    if (!states.IsIdle() || app == nullptr) {
         return;
     }
     const engine::Vec2 g = promo::ToLayer(screenPoint);
@@ -139,7 +114,7 @@ void RecommendLayer::ToucheBegan(const engine::Vec2& screenPoint) {
 }
 
 void RecommendLayer::ToucheEnded(const engine::Vec2& screenPoint) {
-    if (state != StateIdle || app == nullptr) {
+    if (!states.IsIdle() || app == nullptr) {
         return;
     }
     const engine::Vec2 g = promo::ToLayer(screenPoint);
@@ -153,6 +128,5 @@ void RecommendLayer::ToucheEnded(const engine::Vec2& screenPoint) {
     if (AppBase* game = AppBase::GetInstance()) {
         game->SendAppIconClick(kScreenTypeRecommend, appIndex);
     }
-    elapsed = 0.0f;
-    state = StateWaitSendCommand;
+    states.StartStoreWait();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/LayerColor.h"
 #include "engine/core/Types.h"
+#include "promo/PromoTapStates.h"
 
 class AppBase;
 
@@ -18,9 +19,9 @@ class Sprite;
 class RecommendLayer : public engine::LayerColor {
 public:
     enum State : int {
-        StateIdle = 0,
-        StateInitWait = 1,         // tickStateInitWait: waiting for an offerable app
-        StateWaitSendCommand = 2,  // tickStateWaitSendCommand: the store opens after the wait
+        StateIdle = PromoTapStates::StateIdle,
+        StateInitWait = PromoTapStates::StateInitWait,  // waiting for an offerable app
+        StateWaitSendCommand = PromoTapStates::StateWaitSendCommand,  // the store opens after it
     };
     enum Pressed : int { PressedNone = 0, PressedIcon = 1, PressedMessage = 2 };
 
@@ -34,7 +35,7 @@ public:
     void ToucheBegan(const engine::Vec2& screenPoint);
     void ToucheEnded(const engine::Vec2& screenPoint);
 
-    int GetState() const { return state; }
+    int GetState() const { return states.GetState(); }
     int GetAppIndex() const { return appIndex; }
     engine::Sprite* GetIconSprite() const { return iconSprite; }
     engine::Sprite* GetMessageSprite() const { return messageSprite; }
@@ -47,17 +48,14 @@ protected:
     bool init() override;
 
 private:
-    void tickStateInitWait(float dt);
-    void tickStateWaitSendCommand(float dt);
     // Picks and shows an app; false when none can be offered yet.
     bool Recommend();
     engine::Sprite* AddPicture(engine::Sprite* sprite, const engine::Vec2& screenPoint);
 
     AppBase* app = nullptr;
-    int state = StateInitWait;
+    PromoTapStates states{kWait, kWait};
     int pressed = PressedNone;
     int appIndex = 0;
-    float elapsed = 0.0f;
     engine::Sprite* iconSprite = nullptr;     // child
     engine::Sprite* messageSprite = nullptr;  // child
     std::string storeUrl;

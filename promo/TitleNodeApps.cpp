@@ -76,29 +76,21 @@ void TitleNodeApps::Init() {
             addChild(banner, 3);
         }
     }
-    state = StateInitWait;
 }
 
 void TitleNodeApps::tick(float dt) {
-    switch (static_cast<State>(state)) {
-        case StateIdle:
-            break;
-        case StateInitWait:
-            tickStateInitWait(dt);
-            break;
-        case StateWaitSendCommand:
-            tickStateWaitSendCommand(dt);
-            break;
-    }
-}
-
-void TitleNodeApps::tickStateInitWait(float dt) {
-    timer += dt;
-    if (timer < kBuildWait - 1e-4f) {
-        return;
-    }
-    Build();
-    state = StateIdle;
+    states.Tick(
+        dt,
+        [this] {
+            Build();
+            return true;
+        },
+        [this] {
+            AppBase* app = AppBase::GetInstance();
+            if (app != nullptr && tappedSlot >= 0 && slotApps[tappedSlot] != nullptr) {
+                app->OpenAppStore(slotApps[tappedSlot]->appId, slotApps[tappedSlot]->storeUrl);
+            }
+        });
 }
 
 void TitleNodeApps::Build() {
@@ -144,25 +136,13 @@ void TitleNodeApps::Build() {
     }
 }
 
-void TitleNodeApps::tickStateWaitSendCommand(float dt) {
-    timer += dt;
-    if (timer < kStoreWait - 1e-4f) {
-        return;
-    }
-    AppBase* app = AppBase::GetInstance();
-    if (app != nullptr && tappedSlot >= 0 && slotApps[tappedSlot] != nullptr) {
-        app->OpenAppStore(slotApps[tappedSlot]->appId, slotApps[tappedSlot]->storeUrl);
-    }
-    state = StateIdle;
-}
-
 void TitleNodeApps::TouchCancel() {
     pressedSlot = -1;
 }
 
 bool TitleNodeApps::ToucheBegan(const engine::TouchSet& touches) {
     AppBase* app = AppBase::GetInstance();
-    if (state != StateIdle || app == nullptr || touches.empty()) {
+    if (!states.IsIdle() || app == nullptr || touches.empty()) {
         return false;
     }
     const engine::Vec2 g = promo::ToLayer((*touches.begin())->getLocationInView());
@@ -179,7 +159,7 @@ bool TitleNodeApps::ToucheBegan(const engine::TouchSet& touches) {
 
 bool TitleNodeApps::ToucheEnded(const engine::TouchSet& touches) {
     AppBase* app = AppBase::GetInstance();
-    if (state != StateIdle || app == nullptr || touches.empty() || pressedSlot < 0) {
+    if (!states.IsIdle() || app == nullptr || touches.empty() || pressedSlot < 0) {
         return false;
     }
     const engine::Vec2 g = promo::ToLayer((*touches.begin())->getLocationInView());
@@ -193,7 +173,6 @@ bool TitleNodeApps::ToucheEnded(const engine::TouchSet& touches) {
         game->SendAppIconClick(kScreenTypeApps, slotApps[slot]->index);
     }
     tappedSlot = slot;
-    timer = 0.0f;
-    state = StateWaitSendCommand;
+    states.StartStoreWait();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/RefVector.h"
 #include "promo/AppInfo.h"
+#include "promo/PromoTapStates.h"
 #include "title/TitleNodeBase.h"
 
 namespace engine {
@@ -22,9 +23,9 @@ public:
     static constexpr float kStoreWait = 0.25f;
 
     enum State : int {
-        StateIdle = 0,
-        StateInitWait = 1,         // tickStateInitWait
-        StateWaitSendCommand = 2,  // tickStateWaitSendCommand
+        StateIdle = PromoTapStates::StateIdle,
+        StateInitWait = PromoTapStates::StateInitWait,
+        StateWaitSendCommand = PromoTapStates::StateWaitSendCommand,
     };
 
     // top: the screen y the list is laid out from (212 in this game).
@@ -36,7 +37,7 @@ public:
     bool ToucheBegan(const engine::TouchSet& touches) override;
     bool ToucheEnded(const engine::TouchSet& touches) override;
 
-    int GetState() const { return state; }
+    int GetState() const { return states.GetState(); }
     // The app shown in slot i, null when the slot shows its placeholder.
     AppInfo* GetSlotApp(int i) const { return slotApps[i]; }
     engine::Sprite* GetSlotIcon(int i) const { return slotIcons[i]; }
@@ -49,13 +50,10 @@ protected:
     ~TitleNodeApps() override;
 
 private:
-    void tickStateInitWait(float dt);
-    void tickStateWaitSendCommand(float dt);
     void Build();
 
     float top = 0.0f;
-    float timer = 0.0f;
-    int state = StateInitWait;
+    PromoTapStates states{kBuildWait, kStoreWait};
     int pressedSlot = -1;
     int tappedSlot = -1;
     std::array<engine::Sprite*, kSlots> placeholders{};  // children
