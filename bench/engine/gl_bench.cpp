@@ -33,12 +33,13 @@ namespace {
 // A soft disc: every edge pixel is partly transparent, so every draw blends.
 Texture2D* disc() {
     std::vector<uint32_t> px(32 * 32);
-    for (int y = 0; y < 32; ++y)
+    for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             float d = std::hypot(x - 15.5f, y - 15.5f);
             auto a = static_cast<uint32_t>(std::fmax(0.0f, std::fmin(1.0f, 16.0f - d)) * 255);
             px[static_cast<size_t>(y * 32 + x)] = (a << 24) | 0xff8040u;
         }
+    }
     return Texture2D::createWithPixels(32, 32, px.data(), 32);
 }
 
@@ -57,8 +58,9 @@ double frameSeconds(Renderer& renderer, Texture2D* texture, int n, bool rotated,
     for (int i = 0; i < n; ++i) {
         Sprite* sprite = Sprite::createWithBatchNode(batch, Rect(0, 0, 32, 32));
         sprite->setPosition(16 + next() * 288, 16 + next() * 448);
-        if (rotated)
+        if (rotated) {
             sprite->setRotation(next() * 360);
+        }
         batch->addChild(sprite);
     }
     Director* director = Director::getInstance();
@@ -68,11 +70,13 @@ double frameSeconds(Renderer& renderer, Texture2D* texture, int n, bool rotated,
     for (int frame = 0; frame < 6; ++frame) {
         const auto start = std::chrono::steady_clock::now();
         director->step(1.0f / 60);
-        if (gl)
+        if (gl) {
             glFinish();
+        }
         const auto end = std::chrono::steady_clock::now();
-        if (frame > 0)  // the first frame uploads
+        if (frame > 0) {  // the first frame uploads
             times.push_back(std::chrono::duration<double>(end - start).count());
+        }
     }
     *drawCalls = renderer.getFrameStats().drawCalls;
     director->setRenderer(nullptr);
@@ -94,10 +98,11 @@ int spritesAt60fps(const std::function<double(int)>& seconds) {
     }
     while (high - low > std::max(8, low / 50)) {
         const int middle = (low + high) / 2;
-        if (seconds(middle) <= kBudget)
+        if (seconds(middle) <= kBudget) {
             low = middle;
-        else
+        } else {
             high = middle;
+        }
     }
     return low;
 }

@@ -28,12 +28,13 @@ namespace {
 // A soft disc: every edge pixel is partly transparent, so every draw blends.
 Texture2D* disc() {
     std::vector<uint32_t> px(32 * 32);
-    for (int y = 0; y < 32; ++y)
+    for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             float d = std::hypot(x - 15.5f, y - 15.5f);
             auto a = static_cast<uint32_t>(std::fmax(0.0f, std::fmin(1.0f, 16.0f - d)) * 255);
             px[static_cast<size_t>(y * 32 + x)] = (a << 24) | 0xff8040u;
         }
+    }
     return Texture2D::createWithPixels(32, 32, std::move(px));
 }
 
@@ -48,8 +49,9 @@ std::vector<Placement> placements(int n) {
         seed = seed * 1103515245u + 12345u;
         return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
     };
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         out.push_back(Placement{16 + next() * 288, 16 + next() * 448, next() * 360});
+    }
     return out;
 }
 
@@ -71,8 +73,9 @@ void run(benchmark::State& state, Mode mode) {
     Director::reset();
     auto renderer = SdlRenderer::createOffscreen(320, 480);
     renderer->setDirectFills(mode != Mode::RotatedThroughSdlGeometry);
-    if (mode == Mode::RotatedFilledAtOnce)
+    if (mode == Mode::RotatedFilledAtOnce) {
         renderer->setFillThreads(0);
+    }
     state.counters["fill_threads"] = renderer->getFillThreads();
     SDL_Renderer* sdl = renderer->getSdlRenderer();
     Texture2D* texture = disc();
@@ -85,8 +88,9 @@ void run(benchmark::State& state, Mode mode) {
     for (const Placement& p : where) {
         Sprite* sprite = Sprite::createWithBatchNode(batch, Rect(0, 0, 32, 32));
         sprite->setPosition(p.x, p.y);
-        if (rotated)
+        if (rotated) {
             sprite->setRotation(p.angle);
+        }
         if (mode == Mode::RotatedMixedBlends && batch->getChildren().size() % 2 == 1) {
             sprite->setBlendFunc(BlendFunc::Additive);
             sprite->setColor(Color3B{255, 200, 120});
@@ -119,8 +123,9 @@ void run(benchmark::State& state, Mode mode) {
         for (size_t i = 0; i < where.size(); ++i) {
             const Placement& p = where[i];
             const bool mixed = mode == Mode::RotatedMixedBlends && i % 2 == 1;
-            if (mode == Mode::RotatedMixedBlends)
+            if (mode == Mode::RotatedMixedBlends) {
                 SDL_SetTextureBlendMode(raw, mixed ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            }
             const SDL_Color colour = mixed ? tint : white;
             if (!rotated) {
                 SDL_FRect dst{p.x - 16, 480 - p.y - 16, 32, 32};

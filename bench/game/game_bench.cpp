@@ -220,8 +220,9 @@ void RunWorstFrames(benchmark::State& state, Drawn drawn,
     if (!times.empty()) {
         std::sort(times.begin(), times.end());
         double sum = 0;
-        for (double t : times)
+        for (double t : times) {
             sum += t;
+        }
         const size_t p99 = std::min(times.size() - 1, static_cast<size_t>(0.99 * times.size()));
         state.counters["mean_us"] = sum / static_cast<double>(times.size()) * 1e6;
         state.counters["p99_us"] = times[p99] * 1e6;

@@ -12,15 +12,17 @@ int WorkerPool::usableCores() {
 #if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
         return std::max(1, CPU_COUNT(&set));
+    }
 #endif
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 WorkerPool::WorkerPool(int threads) {
-    for (int i = 1; i < threads; ++i)
+    for (int i = 1; i < threads; ++i) {
         workers_.emplace_back([this] { work(); });
+    }
 }
 
 WorkerPool::~WorkerPool() {
@@ -29,19 +31,22 @@ WorkerPool::~WorkerPool() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& worker : workers_)
+    for (std::thread& worker : workers_) {
         worker.join();
+    }
 }
 
 void WorkerPool::takeParts(const std::function<void(int)>& job, int parts) {
-    for (int part = next_.fetch_add(1); part < parts; part = next_.fetch_add(1))
+    for (int part = next_.fetch_add(1); part < parts; part = next_.fetch_add(1)) {
         job(part);
+    }
 }
 
 void WorkerPool::run(int parts, const std::function<void(int)>& job) {
     if (workers_.empty() || parts <= 1) {
-        for (int part = 0; part < parts; ++part)
+        for (int part = 0; part < parts; ++part) {
             job(part);
+        }
         return;
     }
     {
@@ -68,16 +73,18 @@ void WorkerPool::work() {
     uint64_t seen = 0;
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_)
+        if (stopping_) {
             return;
+        }
         seen = generation_;
         const std::function<void(int)>* job = job_;
         const int parts = parts_;
         lock.unlock();
         takeParts(*job, parts);
         lock.lock();
-        if (--busy_ == 0)
+        if (--busy_ == 0) {
             finished_.notify_one();
+        }
     }
 }
 

@@ -55,17 +55,21 @@ std::unique_ptr<FontFace> FontFace::create(std::string bytes) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(impl->bytes.data());
-    if (impl->bytes.size() < 12)
+    if (impl->bytes.size() < 12) {
         return nullptr;
+    }
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);  // the first face of a collection
-    if (offset < 0 || stbtt_InitFont(&impl->info, data, offset) == 0 || impl->info.head == 0)
+    if (offset < 0 || stbtt_InitFont(&impl->info, data, offset) == 0 || impl->info.head == 0) {
         return nullptr;
-    if (static_cast<size_t>(impl->info.head) + 20 > impl->bytes.size())
+    }
+    if (static_cast<size_t>(impl->info.head) + 20 > impl->bytes.size()) {
         return nullptr;
+    }
     const unsigned char* head = data + impl->info.head;
     impl->unitsPerEm = (head[18] << 8) | head[19];
-    if (impl->unitsPerEm <= 0)
+    if (impl->unitsPerEm <= 0) {
         return nullptr;
+    }
     stbtt_GetFontVMetrics(&impl->info, &impl->ascender, &impl->descender, &impl->lineGap);
     return std::unique_ptr<FontFace>(new FontFace(std::move(impl)));
 }
@@ -93,8 +97,9 @@ int32_t FontFace::advance(int glyph, int pixelSize) const {
 
 int32_t FontFace::kerning(int left, int right, int pixelSize) const {
     const int64_t k = stbtt_GetGlyphKernAdvance(&impl_->info, left, right);
-    if (k == 0)
+    if (k == 0) {
         return 0;
+    }
     const int64_t scaled = k * pixelSize * 64;
     const int64_t em = impl_->unitsPerEm;
     return static_cast<int32_t>((scaled >= 0 ? scaled + em / 2 : scaled - em / 2) / em);
@@ -103,10 +108,12 @@ int32_t FontFace::kerning(int left, int right, int pixelSize) const {
 const FontFace::Glyph& FontFace::glyph(int index, int pixelSize) const {
     const auto key = std::make_pair(index, pixelSize);
     auto found = glyphs_.find(key);
-    if (found != glyphs_.end())
+    if (found != glyphs_.end()) {
         return found->second;
-    if (glyphs_.size() >= kMaxCachedGlyphs)
+    }
+    if (glyphs_.size() >= kMaxCachedGlyphs) {
         glyphs_.clear();
+    }
     Glyph g;
     const float s = impl_->pixelScale(pixelSize);
     int x0 = 0;

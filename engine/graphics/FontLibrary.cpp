@@ -27,15 +27,17 @@ constexpr Family kFamilies[] = {
 };
 
 std::string lower(std::string s) {
-    for (auto& ch : s)
+    for (auto& ch : s) {
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
     return s;
 }
 
 bool looksLikeFile(const std::string& name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string::npos)
+    if (dot == std::string::npos) {
         return false;
+    }
     const std::string ext = lower(name.substr(dot + 1));
     return ext == "ttf" || ext == "otf" || ext == "ttc";
 }
@@ -69,40 +71,48 @@ const char* FontLibrary::fallbackFileName() {
 }
 
 std::string FontLibrary::fileForName(const std::string& fontName) {
-    if (looksLikeFile(fontName))
+    if (looksLikeFile(fontName)) {
         return fontName;
+    }
     const std::string key = lower(fontName);
     for (const Family& family : kFamilies) {
-        if (key == family.name)
+        if (key == family.name) {
             return family.file;
+        }
     }
     return kDefaultFile;
 }
 
 const FontFace* FontLibrary::open(const std::string& file) {
     auto found = faces_.find(file);
-    if (found != faces_.end())
+    if (found != faces_.end()) {
         return found->second.get();
+    }
     FileUtils* files = FileUtils::getInstance();
     bool present = false;
     std::string bytes;
     // A bare file name is looked for in the fonts folder first; a path (or an absolute name) as
     // it is.
-    if (file.find('/') == std::string::npos)
+    if (file.find('/') == std::string::npos) {
         bytes = files->getFileData("fonts/" + file, &present);
-    if (!present)
+    }
+    if (!present) {
         bytes = files->getFileData(file, &present);
-    if (!present)
+    }
+    if (!present) {
         return nullptr;
+    }
     std::unique_ptr<FontFace> face = FontFace::create(std::move(bytes));
-    if (!face)
+    if (!face) {
         return nullptr;
+    }
     return faces_.emplace(file, std::move(face)).first->second.get();
 }
 
 const FontFace* FontLibrary::face(const std::string& fontName) {
-    if (const FontFace* named = open(fileForName(fontName)))
+    if (const FontFace* named = open(fileForName(fontName))) {
         return named;
+    }
     return open(kDefaultFile);
 }
 

@@ -58,8 +58,9 @@ enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 GLuint compile(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
-    if (shader == 0)
+    if (shader == 0) {
         return 0;
+    }
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
@@ -95,21 +96,25 @@ GLuint link(const char* fragmentSource) {
             program = 0;
         }
     }
-    if (vertex != 0)
+    if (vertex != 0) {
         glDeleteShader(vertex);
-    if (fragment != 0)
+    }
+    if (fragment != 0) {
         glDeleteShader(fragment);
+    }
     return program;
 }
 
 }  // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::create(int widthPixels, int heightPixels, Size design) {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
         return nullptr;
+    }
     std::unique_ptr<GlRenderer> renderer(new GlRenderer(widthPixels, heightPixels, design));
-    if (!renderer->contextRestored())
+    if (!renderer->contextRestored()) {
         return nullptr;
+    }
     return renderer;
 }
 
@@ -120,22 +125,26 @@ GlRenderer::GlRenderer(int widthPixels, int heightPixels, Size design) : design_
 
 GlRenderer::~GlRenderer() {
     Texture2D::forgetBackend(this);
-    if (!onOwnContext())
+    if (!onOwnContext()) {
         return;  // gone, or another's is current: its numbers name that one's objects
+    }
     for (unsigned name : names_) {
         GLuint texture = name;
         glDeleteTextures(1, &texture);
     }
-    for (unsigned program : programs_)
-        if (program != 0)
+    for (unsigned program : programs_) {
+        if (program != 0) {
             glDeleteProgram(program);
+        }
+    }
     const GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
     glDeleteBuffers(2, buffers);
 }
 
 void GlRenderer::setOutputSize(int widthPixels, int heightPixels) {
-    if (widthPixels == outputWidth_ && heightPixels == outputHeight_)
+    if (widthPixels == outputWidth_ && heightPixels == outputHeight_) {
         return;
+    }
     outputWidth_ = std::max(0, widthPixels);
     outputHeight_ = std::max(0, heightPixels);
     letterbox_ =
@@ -158,8 +167,9 @@ void GlRenderer::contextLost() {
 }
 
 bool GlRenderer::contextRestored() {
-    if (alive_)
+    if (alive_) {
         contextLost();
+    }
     // Textures still naming the old context carry the old generation: uploaded again on use.
     ++generation_;
     context_ = eglGetCurrentContext();
@@ -170,8 +180,9 @@ bool GlRenderer::contextRestored() {
 bool GlRenderer::buildObjects() {
     programs_[static_cast<int>(Kind::Textured)] = link(kTexturedFragmentShader);
     programs_[static_cast<int>(Kind::Solid)] = link(kSolidFragmentShader);
-    if (programs_[0] == 0 || programs_[1] == 0)
+    if (programs_[0] == 0 || programs_[1] == 0) {
         return false;
+    }
     const GLuint textured = programs_[static_cast<int>(Kind::Textured)];
     samplerLocation_ = glGetUniformLocation(textured, "u_texture");
     glUseProgram(textured);
@@ -206,34 +217,41 @@ bool GlRenderer::onOwnContext() const {
 }
 
 void GlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
-    if (!alive_ || slot.generation != generation_ || names_.erase(slot.handle) == 0)
-        return;
-    if (!onOwnContext()) {
-        // Forgotten: the same number on the current context is another's texture.
-        if (batchTexture_ == slot.handle)
-            vertices_.clear();
-        if (boundTexture_ == static_cast<int>(slot.handle))
-            boundTexture_ = -1;
+    if (!alive_ || slot.generation != generation_ || names_.erase(slot.handle) == 0) {
         return;
     }
-    if (!vertices_.empty() && batchTexture_ == slot.handle)
+    if (!onOwnContext()) {
+        // Forgotten: the same number on the current context is another's texture.
+        if (batchTexture_ == slot.handle) {
+            vertices_.clear();
+        }
+        if (boundTexture_ == static_cast<int>(slot.handle)) {
+            boundTexture_ = -1;
+        }
+        return;
+    }
+    if (!vertices_.empty() && batchTexture_ == slot.handle) {
         flush();
-    if (boundTexture_ == static_cast<int>(slot.handle))
+    }
+    if (boundTexture_ == static_cast<int>(slot.handle)) {
         boundTexture_ = -1;
+    }
     GLuint name = static_cast<GLuint>(slot.handle);
     glDeleteTextures(1, &name);
 }
 
 unsigned GlRenderer::textureName(const Texture2D& texture) {
-    if (!alive_)
+    if (!alive_) {
         return 0;
+    }
     TextureSlot& slot = texture.backendSlot();
     const int filter = texture.isAntiAlias() ? GL_LINEAR : GL_NEAREST;
     if (slot.owner == this && slot.generation == generation_ && slot.handle != 0 &&
         slot.version == texture.getVersion()) {
         if (slot.filter != filter) {
-            if (!vertices_.empty() && batchTexture_ == slot.handle)
+            if (!vertices_.empty() && batchTexture_ == slot.handle) {
                 flush();
+            }
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(slot.handle));
             boundTexture_ = static_cast<int>(slot.handle);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -245,8 +263,9 @@ unsigned GlRenderer::textureName(const Texture2D& texture) {
     // Another renderer's copy, an older version or a name of a lost context.
     texture.releaseBackendSlot();
     const uint32_t* pixels = texture.getPixels();
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         return 0;
+    }
     const int width = texture.getPixelsWide();
     const int height = texture.getPixelsHigh();
     const int pitch = texture.getPixelPitch();
@@ -265,8 +284,9 @@ unsigned GlRenderer::textureName(const Texture2D& texture) {
     }
     GLuint name = 0;
     glGenTextures(1, &name);
-    if (name == 0)
+    if (name == 0) {
         return 0;
+    }
     glBindTexture(GL_TEXTURE_2D, name);
     boundTexture_ = static_cast<int>(name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -292,8 +312,9 @@ void GlRenderer::beginFrame() {
     frame_.clear();
     frameRead_ = false;
     vertices_.clear();
-    if (!alive_)
+    if (!alive_) {
         return;
+    }
     // The host's context may have been used by others: set every state this renderer relies on.
     boundProgram_ = boundTexture_ = boundBlend_ = -1;
     glDisable(GL_DEPTH_TEST);
@@ -333,8 +354,9 @@ void GlRenderer::beginFrame() {
                           reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    if (!warmedUp_)
+    if (!warmedUp_) {
         warmUp();
+    }
 }
 
 void GlRenderer::warmUp() {
@@ -385,13 +407,15 @@ void GlRenderer::endFrame() {
 
 void GlRenderer::finishFrame() {
     flush();
-    if (onOwnContext())
+    if (onOwnContext()) {
         glFinish();
+    }
 }
 
 std::string GlRenderer::currentRendererString() {
-    if (eglGetCurrentContext() == EGL_NO_CONTEXT)
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
         return {};
+    }
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name != nullptr ? name : "";
 }
@@ -400,26 +424,31 @@ bool GlRenderer::isSoftwareRasterizer(const std::string& rendererString) {
     std::string name = rendererString;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.empty())
+    if (name.empty()) {
         return true;  // nothing to go by: not known to be hardware
+    }
     // Mesa's rasterisers (zink over lavapipe says llvmpipe too), Google's, Microsoft's, Apple's.
     static const char* const kSoftware[] = {"llvmpipe",    "softpipe",
                                             "swrast",      "software rasterizer",
                                             "swiftshader", "basic render driver",
                                             "gdi generic", "apple software renderer"};
-    for (const char* word : kSoftware)
-        if (name.find(word) != std::string::npos)
+    for (const char* word : kSoftware) {
+        if (name.find(word) != std::string::npos) {
             return true;
+        }
+    }
     return false;
 }
 
 void GlRenderer::queue(Kind kind, unsigned texture, BlendFunc blend, const Vertex (&quad)[4]) {
     const bool additive = blend.isAdditive();
     if (!vertices_.empty() &&
-        (kind != batchKind_ || texture != batchTexture_ || additive != batchBlend_.isAdditive()))
+        (kind != batchKind_ || texture != batchTexture_ || additive != batchBlend_.isAdditive())) {
         flush();
-    if (vertices_.size() >= static_cast<size_t>(kMaxQuads) * 4)
+    }
+    if (vertices_.size() >= static_cast<size_t>(kMaxQuads) * 4) {
         flush();
+    }
     batchKind_ = kind;
     batchTexture_ = texture;
     batchBlend_ = additive ? BlendFunc::Additive : BlendFunc::Normal;
@@ -443,11 +472,12 @@ void GlRenderer::flush() {
     }
     const int blend = batchBlend_.isAdditive() ? 1 : 0;
     if (boundBlend_ != blend) {
-        if (blend == 1)
+        if (blend == 1) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
+        } else {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
+        }
         boundBlend_ = blend;
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
@@ -460,10 +490,12 @@ void GlRenderer::flush() {
 
 void GlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
                                BlendFunc blend) {
-    if (color.a == 0 && !blend.isAdditive())
+    if (color.a == 0 && !blend.isAdditive()) {
         return;
-    if (!alive_)
+    }
+    if (!alive_) {
         return;
+    }
     const bool axisAligned = t.isAxisAligned();
     auto vertex = [&](float x, float y) { return vertexAt(t, axisAligned, {x, y}, 0, 0, color); };
     const Vertex quad[4] = {vertex(0, size.height), vertex(size.width, size.height),
@@ -473,15 +505,19 @@ void GlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B colo
 }
 
 void GlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
-    if (q.texture == nullptr || q.color.a == 0)
+    if (q.texture == nullptr || q.color.a == 0) {
         return;
-    if (q.source.size.width <= 0 || q.source.size.height <= 0)
+    }
+    if (q.source.size.width <= 0 || q.source.size.height <= 0) {
         return;
-    if (q.destination.size.width == 0 || q.destination.size.height == 0)
+    }
+    if (q.destination.size.width == 0 || q.destination.size.height == 0) {
         return;
+    }
     const unsigned texture = textureName(*q.texture);
-    if (texture == 0)
+    if (texture == 0) {
         return;
+    }
 
     const float tw = static_cast<float>(q.texture->getPixelsWide());
     const float th = static_cast<float>(q.texture->getPixelsHigh());
@@ -489,10 +525,12 @@ void GlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
     float u1 = (q.source.origin.x + q.source.size.width) / tw;
     float v0 = q.source.origin.y / th;
     float v1 = (q.source.origin.y + q.source.size.height) / th;
-    if (q.flipX)
+    if (q.flipX) {
         std::swap(u0, u1);
-    if (q.flipY)
+    }
+    if (q.flipY) {
         std::swap(v0, v1);
+    }
 
     const bool axisAligned = t.isAxisAligned();
     auto vertex = [&](float x, float y, float u, float v) {
@@ -526,35 +564,40 @@ GlRenderer::Vertex GlRenderer::vertexAt(const AffineTransform& t, bool axisAlign
 }
 
 const std::vector<uint32_t>& GlRenderer::frame() const {
-    if (frameRead_)
+    if (frameRead_) {
         return frame_;
+    }
     frameRead_ = true;
     frame_.clear();
     if (!alive_ || outputWidth_ <= 0 || outputHeight_ <= 0 ||
-        eglGetCurrentContext() == EGL_NO_CONTEXT)
+        eglGetCurrentContext() == EGL_NO_CONTEXT) {
         return frame_;
+    }
     const size_t w = static_cast<size_t>(outputWidth_);
     const size_t h = static_cast<size_t>(outputHeight_);
     std::vector<uint8_t> rgba(w * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, outputWidth_, outputHeight_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (glGetError() != GL_NO_ERROR)
+    if (glGetError() != GL_NO_ERROR) {
         return frame_;
+    }
     frame_.resize(w * h);
     // GL rows run bottom up.
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* in = rgba.data() + (h - 1 - y) * w * 4;
         uint32_t* out = frame_.data() + y * w;
-        for (size_t x = 0; x < w; ++x, in += 4)
+        for (size_t x = 0; x < w; ++x, in += 4) {
             out[x] = 0xff000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+        }
     }
     return frame_;
 }
 
 Color4B GlRenderer::readPixel(int x, int y) const {
     const std::vector<uint32_t>& pixels = frame();
-    if (pixels.empty() || x < 0 || y < 0 || x >= outputWidth_ || y >= outputHeight_)
+    if (pixels.empty() || x < 0 || y < 0 || x >= outputWidth_ || y >= outputHeight_) {
         return Color4B{0, 0, 0, 0};
+    }
     const uint32_t p =
         pixels[static_cast<size_t>(y) * static_cast<size_t>(outputWidth_) + static_cast<size_t>(x)];
     return Color4B{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
@@ -563,8 +606,9 @@ Color4B GlRenderer::readPixel(int x, int y) const {
 
 bool GlRenderer::saveFrame(const std::string& path) {
     const std::vector<uint32_t>& pixels = frame();
-    if (pixels.empty())
+    if (pixels.empty()) {
         return false;
+    }
     return writePng(path, pixels.data(), outputWidth_, outputHeight_, outputWidth_);
 }
 

@@ -11,19 +11,22 @@ namespace engine {
 namespace {
 
 void setError(std::string* error, const std::string& text) {
-    if (error != nullptr)
+    if (error != nullptr) {
         *error = text + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
+    }
 }
 
 bool hasExtension(const char* list, const char* name) {
-    if (list == nullptr)
+    if (list == nullptr) {
         return false;
+    }
     const size_t length = std::strlen(name);
     for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + 1, name)) {
         const bool startOk = p == list || p[-1] == ' ';
         const bool endOk = p[length] == '\0' || p[length] == ' ';
-        if (startOk && endOk)
+        if (startOk && endOk) {
             return true;
+        }
     }
     return false;
 }
@@ -37,13 +40,15 @@ EGLDisplay openDisplay() {
         if (getPlatformDisplay != nullptr) {
             EGLDisplay display =
                 getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
                 return display;
+            }
         }
     }
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
         return display;
+    }
     return EGL_NO_DISPLAY;
 }
 
@@ -52,8 +57,9 @@ EGLDisplay openDisplay() {
 std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create(int widthPixels, int heightPixels,
                                                              std::string* error) {
     if (widthPixels <= 0 || heightPixels <= 0) {
-        if (error != nullptr)
+        if (error != nullptr) {
             *error = "empty surface size";
+        }
         return nullptr;
     }
     EGLDisplay display = openDisplay();
@@ -89,8 +95,9 @@ std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create(int widthPixels, in
         return nullptr;
     }
     context->config_ = config;
-    if (!context->makeContext(error))
+    if (!context->makeContext(error)) {
         return nullptr;
+    }
     return context;
 }
 
@@ -125,20 +132,25 @@ HeadlessGlContext::~HeadlessGlContext() {
 }
 
 bool HeadlessGlContext::makeCurrent() {
-    if (context_ == nullptr)
+    if (context_ == nullptr) {
         return false;
+    }
     return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
 }
 
 void HeadlessGlContext::destroy() {
-    if (display_ == nullptr)
+    if (display_ == nullptr) {
         return;
-    if (context_ != nullptr && eglGetCurrentContext() == context_)
+    }
+    if (context_ != nullptr && eglGetCurrentContext() == context_) {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (context_ != nullptr)
+    }
+    if (context_ != nullptr) {
         eglDestroyContext(display_, context_);
-    if (surface_ != nullptr)
+    }
+    if (surface_ != nullptr) {
         eglDestroySurface(display_, surface_);
+    }
     context_ = nullptr;
     surface_ = nullptr;
 }
@@ -149,8 +161,9 @@ bool HeadlessGlContext::recreate() {
 }
 
 std::string HeadlessGlContext::describe() const {
-    if (context_ == nullptr)
+    if (context_ == nullptr) {
         return "no context";
+    }
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string(version != nullptr ? version : "?") + ", " +

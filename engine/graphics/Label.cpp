@@ -36,8 +36,9 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
 bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize,
                            const Size& dimensions, TextAlignment hAlignment,
                            VerticalTextAlignment vAlignment) {
-    if (!Node::init())
+    if (!Node::init()) {
         return false;
+    }
     text_ = text;
     style_.fontName = fontName;
     style_.fontSize = fontSize;
@@ -49,8 +50,9 @@ bool Label::initWithString(const std::string& text, const std::string& fontName,
 }
 
 void Label::setString(const std::string& text) {
-    if (text == text_)
+    if (text == text_) {
         return;
+    }
     text_ = text;
     render();
 }
@@ -98,8 +100,9 @@ void Label::render() {
     sharpScale_ = 0;
     if (texture_) {
         Size size = texture_->getContentSize();
-        if (style_.box.width > 0 && style_.box.height > 0)
+        if (style_.box.width > 0 && style_.box.height > 0) {
             size = style_.box;
+        }
         setContentSize(size);
     } else {
         setContentSize(style_.box.width > 0 ? style_.box : Size(0, 0));
@@ -107,8 +110,9 @@ void Label::render() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (!texture_)
+    if (!texture_) {
         return;
+    }
     const float k = Texture2D::contentScaleFactor();
     const float wanted = k * renderer.getPixelsPerPoint();
     Texture2D* shown = texture_.get();
@@ -119,8 +123,9 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
             sharp_ = textureOf(std::move(rendered));
             sharpScale_ = wanted;
         }
-        if (sharp_)
+        if (sharp_) {
             shown = sharp_.get();
+        }
     }
     TexturedQuad quad;
     quad.texture = shown;

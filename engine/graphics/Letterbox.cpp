@@ -5,8 +5,9 @@
 namespace engine {
 
 Letterbox::Letterbox(Size designSize, float windowWidth, float windowHeight) : design(designSize) {
-    if (design.width <= 0 || design.height <= 0 || windowWidth <= 0 || windowHeight <= 0)
+    if (design.width <= 0 || design.height <= 0 || windowWidth <= 0 || windowHeight <= 0) {
         return;
+    }
     scale = std::min(windowWidth / design.width, windowHeight / design.height);
     offsetX = (windowWidth - design.width * scale) / 2;
     offsetY = (windowHeight - design.height * scale) / 2;

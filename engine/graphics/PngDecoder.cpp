@@ -36,24 +36,28 @@ struct Header {
 };
 
 bool fail(std::string* error, const char* reason) {
-    if (error != nullptr)
+    if (error != nullptr) {
         *error = reason;
+    }
     return false;
 }
 
 bool readHeader(const uint8_t* p, uint32_t length, Header& h, std::string* error) {
-    if (length != 13)
+    if (length != 13) {
         return fail(error, "IHDR has the wrong length");
+    }
     h.width = be32(p);
     h.height = be32(p + 4);
     h.depth = p[8];
     h.colorType = p[9];
-    if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu)
+    if (h.width == 0 || h.height == 0 || h.width > 0x7fffffffu || h.height > 0x7fffffffu) {
         return fail(error, "IHDR size is out of range");
+    }
     if (h.width > static_cast<uint32_t>(kPngMaxSide) ||
         h.height > static_cast<uint32_t>(kPngMaxSide) ||
-        static_cast<int64_t>(h.width) * static_cast<int64_t>(h.height) > kPngMaxPixels)
+        static_cast<int64_t>(h.width) * static_cast<int64_t>(h.height) > kPngMaxPixels) {
         return fail(error, "picture is larger than the decoder allows");
+    }
     bool depthOk = false;
     switch (h.colorType) {
         case 0:
@@ -79,12 +83,15 @@ bool readHeader(const uint8_t* p, uint32_t length, Header& h, std::string* error
         default:
             return fail(error, "IHDR colour type is invalid");
     }
-    if (!depthOk)
+    if (!depthOk) {
         return fail(error, "IHDR bit depth does not suit its colour type");
-    if (p[10] != 0 || p[11] != 0)
+    }
+    if (p[10] != 0 || p[11] != 0) {
         return fail(error, "IHDR compression or filter method is unknown");
-    if (p[12] > 1)
+    }
+    if (p[12] > 1) {
         return fail(error, "IHDR interlace method is unknown");
+    }
     h.interlaced = p[12] == 1;
     h.pixelBytes = std::max<size_t>(1, static_cast<size_t>(h.channels * h.depth) / 8);
     return true;
@@ -124,29 +131,35 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length, s
         case 0:
             return true;
         case 1:
-            for (size_t i = bpp; i < length; ++i)
+            for (size_t i = bpp; i < length; ++i) {
                 row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+            }
             return true;
         case 2:
-            for (size_t i = 0; i < length; ++i)
+            for (size_t i = 0; i < length; ++i) {
                 row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+            }
             return true;
         case 3: {
             // The first pixel has no left neighbour; the rest are free of that test.
             const size_t first = std::min(bpp, length);
-            for (size_t i = 0; i < first; ++i)
+            for (size_t i = 0; i < first; ++i) {
                 row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
-            for (size_t i = first; i < length; ++i)
+            }
+            for (size_t i = first; i < length; ++i) {
                 row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+            }
             return true;
         }
         case 4: {
             const size_t first = std::min(bpp, length);
-            for (size_t i = 0; i < first; ++i)
+            for (size_t i = 0; i < first; ++i) {
                 row[i] = static_cast<uint8_t>(row[i] + prior[i]);  // Paeth of (0, up, 0) is up
-            for (size_t i = first; i < length; ++i)
+            }
+            for (size_t i = first; i < length; ++i) {
                 row[i] =
                     static_cast<uint8_t>(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
+            }
             return true;
         }
         default:
@@ -241,8 +254,9 @@ void expandRow(const Header& h, const Colors& c, const uint8_t* row, uint32_t co
                 out[3] = to8(sampleAt(row, s + 1, h.depth), h.depth);
                 break;
             default:
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < 4; ++k) {
                     out[k] = to8(sampleAt(row, s + static_cast<size_t>(k), h.depth), h.depth);
+                }
                 break;
         }
     }
@@ -256,8 +270,9 @@ size_t streamSize(const Header& h) {
     for (size_t p = 0; p < count; ++p) {
         const uint32_t w = passExtent(h.width, passes[p].x0, passes[p].dx);
         const uint32_t rows = passExtent(h.height, passes[p].y0, passes[p].dy);
-        if (w != 0 && rows != 0)
+        if (w != 0 && rows != 0) {
             total += (h.rowBytes(w) + 1) * rows;
+        }
     }
     return total;
 }
@@ -268,30 +283,34 @@ size_t streamSize(const Header& h) {
 bool inflateImage(const std::vector<std::pair<const uint8_t*, uint32_t>>& parts, size_t expected,
                   std::vector<uint8_t>& raw, std::string* error) {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    if (inflateInit(&zs) != Z_OK) {
         return fail(error, "zlib could not start");
+    }
     raw.clear();
     size_t produced = 0;
     int rc = Z_OK;
     size_t part = 0;
     while (produced < expected) {
         if (zs.avail_in == 0) {
-            if (part == parts.size())
+            if (part == parts.size()) {
                 break;
+            }
             zs.next_in = const_cast<Bytef*>(parts[part].first);
             zs.avail_in = parts[part].second;
             ++part;
             continue;
         }
-        if (produced == raw.size())
+        if (produced == raw.size()) {
             raw.resize(std::min(expected, std::max<size_t>(raw.size() * 2, 64 * 1024)));
+        }
         const size_t room = std::min<size_t>(raw.size() - produced, 1u << 30);
         zs.next_out = raw.data() + produced;
         zs.avail_out = static_cast<uInt>(room);
         rc = inflate(&zs, Z_NO_FLUSH);
         produced += room - zs.avail_out;
-        if (rc == Z_STREAM_END)
+        if (rc == Z_STREAM_END) {
             break;
+        }
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
             inflateEnd(&zs);
             return fail(error, "image data is damaged");
@@ -302,8 +321,9 @@ bool inflateImage(const std::vector<std::pair<const uint8_t*, uint32_t>>& parts,
         }
     }
     inflateEnd(&zs);
-    if (produced < expected)
+    if (produced < expected) {
         return fail(error, "image data ends early");
+    }
     raw.resize(expected);
     return true;
 }
@@ -321,8 +341,9 @@ bool reconstruct(const Header& h, const Colors& c, std::vector<uint8_t>& raw, Pn
         const Pass& pass = passes[p];
         const uint32_t w = passExtent(h.width, pass.x0, pass.dx);
         const uint32_t rows = passExtent(h.height, pass.y0, pass.dy);
-        if (w == 0 || rows == 0)
+        if (w == 0 || rows == 0) {
             continue;
+        }
         const size_t length = h.rowBytes(w);
         zeros.assign(length, 0);
         const uint8_t* prior = zeros.data();
@@ -348,8 +369,9 @@ bool reconstruct(const Header& h, const Colors& c, std::vector<uint8_t>& raw, Pn
 bool decodePng(const uint8_t* data, size_t size, PngImage& out, std::string* error) {
     out = PngImage{};
     if (data == nullptr || size < sizeof kSignature ||
-        std::memcmp(data, kSignature, sizeof kSignature) != 0)
+        std::memcmp(data, kSignature, sizeof kSignature) != 0) {
         return fail(error, "not a PNG file");
+    }
     Header h;
     Colors colors;
     bool seenHeader = false;
@@ -359,66 +381,83 @@ bool decodePng(const uint8_t* data, size_t size, PngImage& out, std::string* err
     std::vector<std::pair<const uint8_t*, uint32_t>> idat;
     size_t at = sizeof kSignature;
     while (!ended) {
-        if (size - at < 12)
+        if (size - at < 12) {
             return fail(error, "file ends inside a chunk");
+        }
         const uint32_t length = be32(data + at);
         const uint32_t type = be32(data + at + 4);
-        if (length > 0x7fffffffu || length > size - at - 12)
+        if (length > 0x7fffffffu || length > size - at - 12) {
             return fail(error, "file ends inside a chunk");
+        }
         const uint8_t* body = data + at + 8;
         const uint32_t crc = be32(body + length);
-        if (static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), data + at + 4, length + 4)) != crc)
+        if (static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), data + at + 4, length + 4)) != crc) {
             return fail(error, "a chunk's CRC does not match");
+        }
         at += 12 + static_cast<size_t>(length);
-        if (!seenHeader && type != chunkType("IHDR"))
+        if (!seenHeader && type != chunkType("IHDR")) {
             return fail(error, "IHDR is not the first chunk");
+        }
         if (type == chunkType("IHDR")) {
-            if (seenHeader)
+            if (seenHeader) {
                 return fail(error, "IHDR appears twice");
-            if (!readHeader(body, length, h, error))
+            }
+            if (!readHeader(body, length, h, error)) {
                 return false;
+            }
             seenHeader = true;
         } else if (type == chunkType("PLTE")) {
-            if (seenPalette || seenData || length % 3 != 0 || length == 0 || length > 768)
+            if (seenPalette || seenData || length % 3 != 0 || length == 0 || length > 768) {
                 return fail(error, "PLTE is invalid");
+            }
             seenPalette = true;
             colors.paletteSize = length / 3;
-            for (size_t i = 0; i < colors.paletteSize; ++i)
+            for (size_t i = 0; i < colors.paletteSize; ++i) {
                 colors.palette[i] = {body[3 * i], body[3 * i + 1], body[3 * i + 2], 255};
+            }
         } else if (type == chunkType("tRNS")) {
-            if (seenData)
+            if (seenData) {
                 return fail(error, "tRNS comes after the image data");
+            }
             if (h.colorType == 3) {
-                if (!seenPalette || length > colors.paletteSize)
+                if (!seenPalette || length > colors.paletteSize) {
                     return fail(error, "tRNS does not suit the palette");
-                for (size_t i = 0; i < length; ++i)
+                }
+                for (size_t i = 0; i < length; ++i) {
                     colors.palette[i][3] = body[i];
+                }
             } else if (h.colorType == 0 || h.colorType == 2) {
                 const size_t want = h.colorType == 0 ? 2 : 6;
-                if (length != want)
+                if (length != want) {
                     return fail(error, "tRNS has the wrong length");
+                }
                 colors.hasKey = true;
-                for (size_t i = 0; i < want / 2; ++i)
+                for (size_t i = 0; i < want / 2; ++i) {
                     colors.key[i] = static_cast<uint16_t>((body[2 * i] << 8) | body[2 * i + 1]);
+                }
             }
             // Pictures with an alpha channel carry no tRNS; one there is ignored.
         } else if (type == chunkType("IDAT")) {
-            if (h.colorType == 3 && !seenPalette)
+            if (h.colorType == 3 && !seenPalette) {
                 return fail(error, "palette picture without PLTE");
+            }
             seenData = true;
-            if (length != 0)
+            if (length != 0) {
                 idat.emplace_back(body, length);
+            }
         } else if (type == chunkType("IEND")) {
             ended = true;
         } else if ((type & 0x20000000u) == 0) {
             return fail(error, "unknown critical chunk");
         }
     }
-    if (!seenData)
+    if (!seenData) {
         return fail(error, "no image data");
+    }
     std::vector<uint8_t> raw;
-    if (!inflateImage(idat, streamSize(h), raw, error))
+    if (!inflateImage(idat, streamSize(h), raw, error)) {
         return false;
+    }
     return reconstruct(h, colors, raw, out, error);
 }
 

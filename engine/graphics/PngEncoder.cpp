@@ -21,8 +21,9 @@ void putChunk(std::string& out, const char* type, const uint8_t* body, size_t le
     putBe32(out, static_cast<uint32_t>(length));
     const size_t start = out.size();
     out.append(type, 4);
-    if (length != 0)
+    if (length != 0) {
         out.append(reinterpret_cast<const char*>(body), length);
+    }
     const auto* typed = reinterpret_cast<const Bytef*>(out.data() + start);
     putBe32(out, static_cast<uint32_t>(
                      crc32(crc32(0, nullptr, 0), typed, static_cast<uInt>(length + 4))));
@@ -76,8 +77,9 @@ void filterRow(const uint8_t* row, const uint8_t* prior, size_t length, uint8_t*
 }  // namespace
 
 std::string encodePng(const uint32_t* argb, int width, int height, int pitch) {
-    if (argb == nullptr || width <= 0 || height <= 0 || pitch < width)
+    if (argb == nullptr || width <= 0 || height <= 0 || pitch < width) {
         return std::string();
+    }
     const size_t w = static_cast<size_t>(width);
     const size_t length = w * 4;
     std::vector<uint8_t> filtered((length + 1) * static_cast<size_t>(height));
@@ -99,15 +101,18 @@ std::string encodePng(const uint32_t* argb, int width, int height, int pitch) {
     uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
     std::vector<uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()),
-                  6) != Z_OK)
+                  6) != Z_OK) {
         return std::string();
+    }
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     uint8_t header[13] = {};
     const uint32_t dims[2] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
-    for (int i = 0; i < 2; ++i)
-        for (int b = 0; b < 4; ++b)
+    for (int i = 0; i < 2; ++i) {
+        for (int b = 0; b < 4; ++b) {
             header[4 * i + b] = static_cast<uint8_t>(dims[i] >> (24 - 8 * b));
+        }
+    }
     header[8] = 8;  // bits per sample
     header[9] = 6;  // RGBA
     putChunk(out, "IHDR", header, sizeof header);
@@ -118,8 +123,9 @@ std::string encodePng(const uint32_t* argb, int width, int height, int pitch) {
 
 bool writePng(const std::string& path, const uint32_t* argb, int width, int height, int pitch) {
     const std::string bytes = encodePng(argb, width, height, pitch);
-    if (bytes.empty())
+    if (bytes.empty()) {
         return false;
+    }
     // A picture for people and tests to look at, made with the usual permissions (not a private
     // save file).
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,15 +13,17 @@ Scale9Sprite* Scale9Sprite::create(const std::string& filename, const Rect& capI
 }
 
 Scale9Sprite* Scale9Sprite::createWithTexture(Texture2D* texture, const Rect& capInsets) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return nullptr;
+    }
     auto* sprite = new Scale9Sprite();
     return autoreleased(sprite, sprite->initWithTexture(texture, capInsets));
 }
 
 bool Scale9Sprite::initWithTexture(Texture2D* texture, const Rect& capInsets) {
-    if (texture == nullptr || !Node::init())
+    if (texture == nullptr || !Node::init()) {
         return false;
+    }
     texture_ = texture;
     capInsets_ = capInsets;
     setContentSize(texture->getContentSize());
@@ -33,8 +35,9 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 }
 
 Rect Scale9Sprite::getEffectiveCapInsets() const {
-    if (!texture_)
+    if (!texture_) {
         return Rect();
+    }
     Size size = texture_->getContentSize();
     if (capInsets_.size.width > 0 && capInsets_.size.height > 0) {
         // Clipped to the picture.
@@ -48,14 +51,16 @@ Rect Scale9Sprite::getEffectiveCapInsets() const {
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (!texture_)
+    if (!texture_) {
         return;
+    }
     const float k = Texture2D::contentScaleFactor();
     const Size picture = texture_->getContentSize();
     const Rect centre = getEffectiveCapInsets();
     const Size target = getContentSize();
-    if (target.width <= 0 || target.height <= 0)
+    if (target.width <= 0 || target.height <= 0) {
         return;
+    }
 
     // Source columns and rows (points, from the top left of the picture).
     const float sx[4] = {0, centre.getMinX(), centre.getMaxX(), picture.width};
@@ -87,8 +92,9 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) 
             float h = dyTop[row + 1] - dyTop[row];
             float sw = sx[col + 1] - sx[col];
             float sh = sy[row + 1] - sy[row];
-            if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+            if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) {
                 continue;
+            }
             quad.source = Rect(sx[col] * k, sy[row] * k, sw * k, sh * k);
             quad.destination = Rect(dx[col], target.height - dyTop[row + 1], w, h);
             renderer.drawQuad(nodeToWorld, quad);

@@ -34,25 +34,30 @@ SDL_BlendMode sdlBlend(BlendFunc blend) {
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync,
                                                           Size design) {
-    if (window == nullptr)
+    if (window == nullptr) {
         return nullptr;
+    }
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-    if (renderer == nullptr)
+    if (renderer == nullptr) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer == nullptr)
+    }
+    if (renderer == nullptr) {
         return nullptr;
+    }
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, nullptr, design));
 }
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int widthPixels, int heightPixels,
                                                           Size design) {
-    if (widthPixels <= 0 || heightPixels <= 0)
+    if (widthPixels <= 0 || heightPixels <= 0) {
         return nullptr;
+    }
     SDL_Surface* target =
         SDL_CreateRGBSurfaceWithFormat(0, widthPixels, heightPixels, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (target == nullptr)
+    if (target == nullptr) {
         return nullptr;
+    }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     if (renderer == nullptr) {
         SDL_FreeSurface(target);
@@ -75,8 +80,9 @@ SdlRenderer::~SdlRenderer() {
     pool_.reset();
     Texture2D::forgetBackend(this);
     SDL_DestroyRenderer(renderer_);
-    if (target_ != nullptr)
+    if (target_ != nullptr) {
         SDL_FreeSurface(target_);
+    }
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
@@ -92,15 +98,17 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
     }
     picture.releaseBackendSlot();
     const uint32_t* pixels = picture.getPixels();
-    if (pixels == nullptr)
+    if (pixels == nullptr) {
         return nullptr;
+    }
     const int width = picture.getPixelsWide();
     const int height = picture.getPixelsHigh();
     SDL_Surface* source =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                            picture.getPixelPitch() * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (source == nullptr)
+    if (source == nullptr) {
         return nullptr;
+    }
     SDL_Texture* texture = nullptr;
     SDL_RendererInfo info;
     const bool software =
@@ -123,8 +131,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
         texture = SDL_CreateTextureFromSurface(renderer_, source);
     }
     SDL_FreeSurface(source);
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return nullptr;
+    }
     const int filter = picture.isAntiAlias() ? 1 : 0;
     SDL_SetTextureScaleMode(texture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     slot = TextureSlot{this, 0, picture.getVersion(), reinterpret_cast<uintptr_t>(texture), filter};
@@ -133,8 +142,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture2D& picture) {
 
 void SdlRenderer::releaseTexture(const Texture2D&, const TextureSlot& slot) {
     flushFills();  // recorded quads may read its pixels, which go or change after this
-    if (slot.handle != 0)
+    if (slot.handle != 0) {
         SDL_DestroyTexture(reinterpret_cast<SDL_Texture*>(slot.handle));
+    }
 }
 
 void SdlRenderer::updateOutputSize() {
@@ -170,26 +180,30 @@ void SdlRenderer::beginFrame() {
     }
     SDL_RenderSetClipRect(renderer_, &clip);
     clip_ = {clip.x, clip.y, clip.w, clip.h};
-    if (!warmedUp_)
+    if (!warmedUp_) {
         warmUp();
+    }
 }
 
 void SdlRenderer::warmUp() {
     warmedUp_ = true;
     SDL_RendererInfo info;
     if (target_ != nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 ||
-        SDL_strcmp(info.name, "software") == 0)
+        SDL_strcmp(info.name, "software") == 0) {
         return;
+    }
     // A clear texel made the way every picture's texture is, drawn with alpha 0 in a corner:
     // no pixel changes under either blend.
     SDL_Surface* clear = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (clear == nullptr)
+    if (clear == nullptr) {
         return;
+    }
     SDL_FillRect(clear, nullptr, 0);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, clear);
     SDL_FreeSurface(clear);
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return;
+    }
     const SDL_FRect corner{static_cast<float>(clip_.x), static_cast<float>(clip_.y), 4, 4};
     SDL_Vertex v[4];
     const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -228,9 +242,10 @@ void SdlRenderer::endFrame() {
                                                            SDL_PIXELFORMAT_ARGB8888);
         if (shot != nullptr) {
             if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
-                                     shot->pitch) == 0)
+                                     shot->pitch) == 0) {
                 writePng(pendingScreenshot_, static_cast<const uint32_t*>(shot->pixels), shot->w,
                          shot->h, shot->pitch / 4);
+            }
             SDL_FreeSurface(shot);
         }
         pendingScreenshot_.clear();
@@ -240,8 +255,9 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B color,
                                 BlendFunc blend) {
-    if (color.a == 0 && !blend.isAdditive())
+    if (color.a == 0 && !blend.isAdditive()) {
         return;
+    }
     const float s = letterbox_.scale;
     auto toPixels = [&](Vec2 p) {
         return SDL_FPoint{letterbox_.offsetX + p.x * s,
@@ -270,15 +286,19 @@ void SdlRenderer::drawSolidRect(const AffineTransform& t, Size size, Color4B col
 }
 
 void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
-    if (q.texture == nullptr || q.color.a == 0)
+    if (q.texture == nullptr || q.color.a == 0) {
         return;
-    if (q.source.size.width <= 0 || q.source.size.height <= 0)
+    }
+    if (q.source.size.width <= 0 || q.source.size.height <= 0) {
         return;
-    if (q.destination.size.width == 0 || q.destination.size.height == 0)
+    }
+    if (q.destination.size.width == 0 || q.destination.size.height == 0) {
         return;
+    }
     SDL_Texture* texture = textureFor(*q.texture);
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return;
+    }
 
     const float s = letterbox_.scale;
     auto toPixels = [&](Vec2 p) {
@@ -298,10 +318,12 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         SDL_FPoint b = toPixels(t.apply({x1, y0}));
         SDL_FRect dst = pixelRect(a, b);
         int flip = SDL_FLIP_NONE;
-        if ((a.x > b.x) != q.flipX)
+        if ((a.x > b.x) != q.flipX) {
             flip |= SDL_FLIP_HORIZONTAL;
-        if ((a.y > b.y) != q.flipY)
+        }
+        if ((a.y > b.y) != q.flipY) {
             flip |= SDL_FLIP_VERTICAL;
+        }
         SDL_Rect src{static_cast<int>(std::lround(q.source.origin.x)),
                      static_cast<int>(std::lround(q.source.origin.y)),
                      static_cast<int>(std::lround(q.source.size.width)),
@@ -314,21 +336,24 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
                          static_cast<int>(dst.w), static_cast<int>(dst.h), mode, q.color)) {
             ++stats_.copies;
             ++stats_.directCopies;
-            if (opaque)
+            if (opaque) {
                 ++stats_.opaqueCopies;
+            }
             return;
         }
         SDL_SetTextureBlendMode(texture, mode);
         SDL_SetTextureColorMod(texture, q.color.r, q.color.g, q.color.b);
         SDL_SetTextureAlphaMod(texture, q.color.a);
         ++stats_.copies;
-        if (opaque)
+        if (opaque) {
             ++stats_.opaqueCopies;
-        if (flip == SDL_FLIP_NONE)
+        }
+        if (flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(renderer_, texture, &src, &dst);
-        else
+        } else {
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0.0, nullptr,
                               static_cast<SDL_RendererFlip>(flip));
+        }
         return;
     }
 
@@ -361,10 +386,12 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
         v0 = top / static_cast<float>(th);
         v1 = bottom / static_cast<float>(th);
     }
-    if (q.flipX)
+    if (q.flipX) {
         std::swap(u0, u1);
-    if (q.flipY)
+    }
+    if (q.flipY) {
         std::swap(v0, v1);
+    }
     SDL_Color c{q.color.r, q.color.g, q.color.b, q.color.a};
     SDL_Vertex v[4] = {
         {toPixels(t.apply({x0, y1})), c, {u0, v0}},
@@ -387,33 +414,41 @@ void SdlRenderer::drawQuad(const AffineTransform& t, const TexturedQuad& q) {
 
 bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4], int copyWide,
                                int copyHigh, bool additive) {
-    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_))
+    if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_)) {
         return false;
+    }
     const uint32_t* source = picture.getPixels();
-    if (source == nullptr || target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+    if (source == nullptr || target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return false;
+    }
     const int sourceWide = picture.getPixelsWide();
     const int sourceHigh = picture.getPixelsHigh();
     // Texel coordinates are SDL's, on the renderer's copy (one transparent column and row more).
-    if (copyWide != sourceWide + 1 || copyHigh != sourceHigh + 1)
+    if (copyWide != sourceWide + 1 || copyHigh != sourceHigh + 1) {
         return false;
+    }
     // The filler's integer maths is exact for vertices within 32768 pixels and pictures up to
     // 16384 texels; anything beyond (or not a number) is left to SDL.
     constexpr float kFar = 32768.0f;
-    if (copyWide > 16385 || copyHigh > 16385)
+    if (copyWide > 16385 || copyHigh > 16385) {
         return false;
-    for (const SDL_Vertex& vertex : v)
-        if (!(std::fabs(vertex.position.x) <= kFar && std::fabs(vertex.position.y) <= kFar))
+    }
+    for (const SDL_Vertex& vertex : v) {
+        if (!(std::fabs(vertex.position.x) <= kFar && std::fabs(vertex.position.y) <= kFar)) {
             return false;
+        }
+    }
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
-    if (!SDL_IntersectRect(&clip, &design, &clip))
+    if (!SDL_IntersectRect(&clip, &design, &clip)) {
         return true;  // nothing visible
+    }
     TriangleFiller::Texels texels{source, picture.getPixelPitch(), sourceWide, sourceHigh};
     TriangleFiller::Vertex d[4];
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         d[i] = TriangleFiller::vertexOf(v[i].position.x, v[i].position.y, v[i].tex_coord.x,
                                         v[i].tex_coord.y, copyWide, copyHigh);
+    }
     const SDL_Color c = v[0].color;
     const Color4B color{c.r, c.g, c.b, c.a};
     if (fillThreads_ <= 0) {
@@ -433,8 +468,9 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
     fill.clipY0 = std::max(fill.clipY0, std::min({d[0].y, d[1].y, d[2].y, d[3].y}) >> 1);
     fill.clipX1 = std::min(fill.clipX1, std::max({d[0].x, d[1].x, d[2].x, d[3].x}) >> 1);
     fill.clipY1 = std::min(fill.clipY1, std::max({d[0].y, d[1].y, d[2].y, d[3].y}) >> 1);
-    if (fill.clipX0 >= fill.clipX1 || fill.clipY0 >= fill.clipY1)
+    if (fill.clipX0 >= fill.clipX1 || fill.clipY0 >= fill.clipY1) {
         return true;  // nothing visible
+    }
     if (recorded_.empty()) {
         recordedTop_ = fill.clipY0;
         recordedBottom_ = fill.clipY1;
@@ -450,8 +486,9 @@ bool SdlRenderer::fillDirectly(const Texture2D& picture, const SDL_Vertex (&v)[4
 void SdlRenderer::setFillThreads(int threads) {
     flushFills();
     fillThreads_ = std::max(0, threads);
-    if (pool_ != nullptr && pool_->getThreads() != fillThreads_)
+    if (pool_ != nullptr && pool_->getThreads() != fillThreads_) {
         pool_.reset();
+    }
 }
 
 void SdlRenderer::fillBand(int top, int bottom) const {
@@ -460,8 +497,9 @@ void SdlRenderer::fillBand(int top, int bottom) const {
     for (const RecordedFill& f : recorded_) {
         const int y0 = std::max(f.clipY0, top);
         const int y1 = std::min(f.clipY1, bottom);
-        if (y0 >= y1)
+        if (y0 >= y1) {
             continue;
+        }
         const TriangleFiller filler(surface, f.clipX0, y0, f.clipX1, y1);
         filler.fill(f.texels, f.v[0], f.v[1], f.v[2], f.color, f.additive);
         filler.fill(f.texels, f.v[0], f.v[2], f.v[3], f.color, f.additive);
@@ -469,8 +507,9 @@ void SdlRenderer::fillBand(int top, int bottom) const {
 }
 
 void SdlRenderer::flushFills() const {
-    if (recorded_.empty())
+    if (recorded_.empty()) {
         return;
+    }
     SDL_RenderFlush(renderer_);  // what SDL still holds was drawn before every recorded quad
     // A few small quads are not worth waking the workers for. Otherwise several bands a thread,
     // taken as threads come free, so a thread the system holds back does not hold the frame.
@@ -479,13 +518,15 @@ void SdlRenderer::flushFills() const {
     constexpr int kLeastRows = 8;
     const int rows = recordedBottom_ - recordedTop_;
     int bands = 1;
-    if (fillThreads_ > 1 && recordedArea_ >= kWorthSharing)
+    if (fillThreads_ > 1 && recordedArea_ >= kWorthSharing) {
         bands = std::max(1, std::min(fillThreads_ * kBandsPerThread, rows / kLeastRows));
+    }
     if (bands == 1) {
         fillBand(recordedTop_, recordedBottom_);
     } else {
-        if (pool_ == nullptr)
+        if (pool_ == nullptr) {
             pool_ = std::make_unique<WorkerPool>(fillThreads_);
+        }
         const int top = recordedTop_;
         pool_->run(bands, [&](int band) {
             fillBand(top + static_cast<int>(static_cast<int64_t>(rows) * band / bands),
@@ -498,18 +539,22 @@ void SdlRenderer::flushFills() const {
 bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, int x, int y, int w,
                                int h, int blendMode, Color4B color) {
     if (!directFills_ || target_ == nullptr || SDL_MUSTLOCK(target_) ||
-        target_->format->format != SDL_PIXELFORMAT_ARGB8888)
+        target_->format->format != SDL_PIXELFORMAT_ARGB8888) {
         return false;
+    }
     const uint32_t* source = picture.getPixels();
-    if (source == nullptr)
+    if (source == nullptr) {
         return false;
+    }
     if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 ||
         src.x + src.w > picture.getPixelsWide() || src.y + src.h > picture.getPixelsHigh() ||
-        w <= 0 || h <= 0)
+        w <= 0 || h <= 0) {
         return false;
+    }
     const bool scaled = w != src.w || h != src.h;
-    if (scaled && picture.isAntiAlias())
+    if (scaled && picture.isAntiAlias()) {
         return false;  // SDL stretches linearly filtered pictures its own way
+    }
     const bool modulated = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
     SpanBlitter::Blend blend = SpanBlitter::Blend::None;
     if (blendMode == SDL_BLENDMODE_ADD) {
@@ -523,18 +568,22 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, in
 #else
         const bool sameBlend = scaled || modulated;
 #endif
-        if (!sameBlend)
+        if (!sameBlend) {
             return false;
+        }
     } else if (blendMode != SDL_BLENDMODE_NONE) {
         return false;
     }
     SDL_Rect clip{0, 0, target_->w, target_->h};
     const SDL_Rect design{clip_.x, clip_.y, clip_.w, clip_.h};
-    if (!SDL_IntersectRect(&clip, &design, &clip))
+    if (!SDL_IntersectRect(&clip, &design, &clip)) {
         return true;  // nothing visible
+    }
     // SDL clips a scaled blit by its own rounding: only wholly visible ones are ours.
-    if (scaled && (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h))
+    if (scaled &&
+        (x < clip.x || y < clip.y || x + w > clip.x + clip.w || y + h > clip.y + clip.h)) {
         return false;
+    }
     SDL_RenderFlush(renderer_);  // anything SDL still holds is drawn first
     SpanBlitter::Target out{static_cast<uint32_t*>(target_->pixels),
                             target_->pitch / 4,
@@ -543,16 +592,18 @@ bool SdlRenderer::copyDirectly(const Texture2D& picture, const SDL_Rect& src, in
                             clip.x + clip.w,
                             clip.y + clip.h};
     SpanBlitter::Source in{source, picture.getPixelPitch()};
-    if (scaled)
+    if (scaled) {
         SpanBlitter::copyScaled(out, in, src.x, src.y, src.w, src.h, x, y, w, h, color, blend);
-    else
+    } else {
         SpanBlitter::copy(out, in, src.x, src.y, src.w, src.h, x, y, color, blend);
+    }
     return true;
 }
 
 Color4B SdlRenderer::readPixel(int x, int y) const {
-    if (target_ == nullptr || x < 0 || y < 0 || x >= target_->w || y >= target_->h)
+    if (target_ == nullptr || x < 0 || y < 0 || x >= target_->w || y >= target_->h) {
         return Color4B{0, 0, 0, 0};
+    }
     flushFills();
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target_->pixels) +
                                                       y * target_->pitch);

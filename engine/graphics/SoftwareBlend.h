@@ -25,8 +25,9 @@ template <bool Additive, bool Modulate>
 inline void blendTexel(uint32_t texel, uint32_t& dst, uint32_t mr, uint32_t mg, uint32_t mb,
                        uint32_t ma) {
     uint32_t srcA = texel >> 24;
-    if (srcA == 0)
+    if (srcA == 0) {
         return;  // adds nothing in either blend
+    }
     uint32_t srcR = (texel >> 16) & 0xff;
     uint32_t srcG = (texel >> 8) & 0xff;
     uint32_t srcB = texel & 0xff;
@@ -35,8 +36,9 @@ inline void blendTexel(uint32_t texel, uint32_t& dst, uint32_t mr, uint32_t mg, 
         srcG = mg == 255 ? srcG : div255(srcG * mg);
         srcB = mb == 255 ? srcB : div255(srcB * mb);
         srcA = ma == 255 ? srcA : div255(srcA * ma);
-        if (srcA == 0)
+        if (srcA == 0) {
             return;
+        }
     }
     if (!Additive && srcA == 255) {
         dst = 0xff000000u | (srcR << 16) | (srcG << 8) | srcB;
@@ -81,8 +83,9 @@ inline __m128i blendTexels4(__m128i src, __m128i dst, __m128i modulate) {
     // 16-bit lanes 3 and 7: the alpha of each of the two pixels in a half.
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     auto half = [&](__m128i s, __m128i d) {
-        if (Modulate)
+        if (Modulate) {
             s = div255x8(_mm_mullo_epi16(s, modulate));
+        }
         __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
         a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
         if (Additive) {

@@ -22,10 +22,12 @@ using software_blend::div255;
 // SDL's x86 blend of one pixel with per-pixel alpha and no modulation.
 inline uint32_t blendPixelAlpha(uint32_t s, uint32_t d) {
     const uint32_t a = s >> 24;
-    if (a == 0)
+    if (a == 0) {
         return d;
-    if (a == 255)
+    }
+    if (a == 255) {
         return s;
+    }
     const uint32_t keep = 255 - a;
     auto channel = [&](int shift, uint32_t sourceFactor) {
         return (((s >> shift) & 0xff) * sourceFactor >> 8) + (((d >> shift) & 0xff) * keep >> 8);
@@ -46,8 +48,9 @@ void blendRow(uint32_t* out, const uint32_t* in, int n) {
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
         const __m128i solid = _mm_cmpeq_epi32(alpha, alphaBits);
         const int clearBits = _mm_movemask_epi8(clear);
-        if (clearBits == 0xffff)
+        if (clearBits == 0xffff) {
             continue;  // the usual sprite margin: nothing to do
+        }
         if (_mm_movemask_epi8(solid) == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), src);
             continue;
@@ -106,8 +109,9 @@ void blendRow(uint32_t* out, const uint32_t* in, int n) {
         vst1q_u32(out + i, blended);
     }
 #endif
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         out[i] = blendPixelAlpha(in[i], out[i]);
+    }
 }
 
 // Blending off with modulation: the modulated pixel, alpha included.
@@ -131,8 +135,9 @@ void genericRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
     for (; i + 4 <= n; i += 4) {
         const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         if (_mm_movemask_epi8(
-                _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), _mm_setzero_si128())) == 0xffff)
+                _mm_cmpeq_epi32(_mm_and_si128(src, alphaBits), _mm_setzero_si128())) == 0xffff) {
             continue;  // clear: adds nothing in either blend
+        }
         auto* to = reinterpret_cast<__m128i*>(out + i);
         _mm_storeu_si128(to, software_blend::blendTexels4<Additive, Modulate>(
                                  src, _mm_loadu_si128(to), modulate));
@@ -147,8 +152,9 @@ void genericRow(uint32_t* out, const uint32_t* in, int n, Color4B m) {
                                                                             modulate));
     }
 #endif
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         blendTexel<Additive, Modulate>(in[i], out[i], m.r, m.g, m.b, m.a);
+    }
 }
 
 }  // namespace
@@ -160,8 +166,9 @@ void SpanBlitter::copy(const Target& target, const Source& source, int sx, int s
     const int y0 = std::max(dy, target.clipY0);
     const int x1 = std::min(dx + w, target.clipX1);
     const int y1 = std::min(dy + h, target.clipY1);
-    if (x0 >= x1 || y0 >= y1)
+    if (x0 >= x1 || y0 >= y1) {
         return;
+    }
     const int n = x1 - x0;
     const uint32_t* in =
         source.pixels + static_cast<ptrdiff_t>(sy + y0 - dy) * source.pitch + (sx + x0 - dx);
@@ -171,22 +178,25 @@ void SpanBlitter::copy(const Target& target, const Source& source, int sx, int s
     for (int y = y0; y < y1; ++y, in += source.pitch, out += target.pitch) {
         switch (blend) {
             case Blend::None:
-                if (modulated)
+                if (modulated) {
                     modulateRow(out, in, n, modulate);
-                else
+                } else {
                     std::memcpy(out, in, static_cast<size_t>(n) * sizeof(uint32_t));
+                }
                 break;
             case Blend::Normal:
-                if (modulated)
+                if (modulated) {
                     genericRow<false, true>(out, in, n, modulate);
-                else
+                } else {
                     blendRow(out, in, n);
+                }
                 break;
             case Blend::Additive:
-                if (modulated)
+                if (modulated) {
                     genericRow<true, true>(out, in, n, modulate);
-                else
+                } else {
                     genericRow<true, false>(out, in, n, modulate);
+                }
                 break;
         }
     }
@@ -195,8 +205,9 @@ void SpanBlitter::copy(const Target& target, const Source& source, int sx, int s
 void SpanBlitter::copyScaled(const Target& target, const Source& source, int sx, int sy, int sw,
                              int sh, int dx, int dy, int dw, int dh, Color4B modulate,
                              Blend blend) {
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) {
         return;
+    }
     const bool modulated =
         modulate.r != 255 || modulate.g != 255 || modulate.b != 255 || modulate.a != 255;
     const uint64_t incX = (static_cast<uint64_t>(sw) << 16) / static_cast<uint64_t>(dw);
@@ -213,27 +224,31 @@ void SpanBlitter::copyScaled(const Target& target, const Source& source, int sx,
         uint64_t posX = incX / 2;
         for (int x = 0; x < dw; x += kChunk) {
             const int n = std::min(kChunk, dw - x);
-            for (int i = 0; i < n; ++i, posX += incX)
+            for (int i = 0; i < n; ++i, posX += incX) {
                 sampled[i] = in[posX >> 16];
+            }
             uint32_t* to = out + x;
             switch (blend) {
                 case Blend::None:
-                    if (modulated)
+                    if (modulated) {
                         modulateRow(to, sampled, n, modulate);
-                    else
+                    } else {
                         std::memcpy(to, sampled, static_cast<size_t>(n) * sizeof(uint32_t));
+                    }
                     break;
                 case Blend::Normal:
-                    if (modulated)
+                    if (modulated) {
                         genericRow<false, true>(to, sampled, n, modulate);
-                    else
+                    } else {
                         genericRow<false, false>(to, sampled, n, modulate);
+                    }
                     break;
                 case Blend::Additive:
-                    if (modulated)
+                    if (modulated) {
                         genericRow<true, true>(to, sampled, n, modulate);
-                    else
+                    } else {
                         genericRow<true, false>(to, sampled, n, modulate);
+                    }
                     break;
             }
         }

@@ -21,15 +21,17 @@ Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return nullptr;
+    }
     Size size = texture->getContentSize();
     return createWithTexture(texture, Rect(0, 0, size.width, size.height));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return nullptr;
+    }
     auto* sprite = new Sprite();
     return autoreleased(sprite, sprite->initWithTexture(texture, rect));
 }
@@ -44,22 +46,25 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& filename) {
     Texture2D* texture = TextureCache::getInstance()->addImage(filename);
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return false;
+    }
     Size size = texture->getContentSize();
     return initWithTexture(texture, Rect(0, 0, size.width, size.height));
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     Texture2D* texture = TextureCache::getInstance()->addImage(filename);
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return false;
+    }
     return initWithTexture(texture, rect);
 }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
-    if (!Node::init())
+    if (!Node::init()) {
         return false;
+    }
     texture_ = texture;
     // Not the virtual setTextureRect: a subclass that converts rectangles in both would convert
     // this one twice.
@@ -81,8 +86,9 @@ void Sprite::setTexture(Texture2D* texture) {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    if (!texture_ || textureRect_.size.width <= 0 || textureRect_.size.height <= 0)
+    if (!texture_ || textureRect_.size.width <= 0 || textureRect_.size.height <= 0) {
         return;
+    }
     const float k = Texture2D::contentScaleFactor();
     TexturedQuad quad;
     quad.texture = texture_.get();

@@ -10,15 +10,17 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& filename, size_t cap
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, size_t capacity) {
-    if (texture == nullptr)
+    if (texture == nullptr) {
         return nullptr;
+    }
     auto* batch = new SpriteBatchNode();
     return autoreleased(batch, batch->initWithTexture(texture, capacity));
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, size_t capacity) {
-    if (texture == nullptr || !Node::init())
+    if (texture == nullptr || !Node::init()) {
         return false;
+    }
     texture_ = texture;
     capacity_ = capacity;
     return true;

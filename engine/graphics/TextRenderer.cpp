@@ -24,12 +24,15 @@ bool isBreakableCjk(char32_t cp) {
 }
 
 const FontFace* faceFor(const Faces& faces, char32_t cp) {
-    if (faces.fallback == nullptr || cp < 0x80)
+    if (faces.fallback == nullptr || cp < 0x80) {
         return faces.primary;
-    if (faces.primary->hasGlyph(cp))
+    }
+    if (faces.primary->hasGlyph(cp)) {
         return faces.primary;
-    if (faces.fallback->hasGlyph(cp))
+    }
+    if (faces.fallback->hasGlyph(cp)) {
         return faces.fallback;
+    }
     return faces.primary;
 }
 
@@ -43,8 +46,9 @@ std::vector<Run> runsOf(const Faces& faces, const std::vector<char32_t>& cps, si
     std::vector<Run> runs;
     for (size_t i = begin; i < end; ++i) {
         const FontFace* face = faceFor(faces, cps[i]);
-        if (runs.empty() || runs.back().face != face)
+        if (runs.empty() || runs.back().face != face) {
             runs.push_back(Run{face, {}});
+        }
         runs.back().glyphs.push_back(face->glyphIndex(cps[i]));
     }
     return runs;
@@ -68,8 +72,9 @@ RunLayout layoutRun(const Run& run, int pixelSize) {
     at.reserve(run.glyphs.size());
     for (size_t i = 0; i < run.glyphs.size(); ++i) {
         const int g = run.glyphs[i];
-        if (i > 0)
+        if (i > 0) {
             pen += run.face->kerning(run.glyphs[i - 1], g, pixelSize);
+        }
         const FontFace::Glyph& glyph = run.face->glyph(g, pixelSize);
         const int x = static_cast<int>(pen >> 6) + glyph.left;
         at.push_back(x);
@@ -78,16 +83,18 @@ RunLayout layoutRun(const Run& run, int pixelSize) {
         pen += run.face->advance(g, pixelSize);
         maxX = std::max(maxX, static_cast<int>(pen >> 6));
     }
-    for (int x : at)
+    for (int x : at) {
         out.columns.push_back(x - minX);
+    }
     out.width = maxX - minX;
     return out;
 }
 
 int widthOf(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, size_t end) {
     int total = 0;
-    for (const Run& run : runsOf(faces, cps, begin, end))
+    for (const Run& run : runsOf(faces, cps, begin, end)) {
         total += layoutRun(run, faces.pixelSize).width;
+    }
     return total;
 }
 
@@ -109,10 +116,12 @@ void wrap(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, si
         size_t i = start;
         for (; i < end; ++i) {
             if (i > start &&
-                (cps[i] == ' ' || isBreakableCjk(cps[i]) || isBreakableCjk(cps[i - 1])))
+                (cps[i] == ' ' || isBreakableCjk(cps[i]) || isBreakableCjk(cps[i - 1]))) {
                 lastBreak = i;
-            if (widthOf(faces, cps, start, i + 1) > maxWidth)
+            }
+            if (widthOf(faces, cps, start, i + 1) > maxWidth) {
                 break;
+            }
         }
         if (i == end) {
             lines.push_back(Line{start, end});
@@ -120,12 +129,14 @@ void wrap(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, si
         }
         size_t cut = lastBreak > start ? lastBreak : std::max(i, start + 1);
         size_t lineEnd = cut;
-        while (lineEnd > start && cps[lineEnd - 1] == ' ')
+        while (lineEnd > start && cps[lineEnd - 1] == ' ') {
             --lineEnd;
+        }
         lines.push_back(Line{start, lineEnd});
         start = cut;
-        while (start < end && cps[start] == ' ')
+        while (start < end && cps[start] == ' ') {
             ++start;
+        }
     }
 }
 
@@ -133,17 +144,20 @@ void wrap(const Faces& faces, const std::vector<char32_t>& cps, size_t begin, si
 void drawGlyph(const FontFace::Glyph& glyph, RenderedText& out, int dx, int dy) {
     for (int y = 0; y < glyph.height; ++y) {
         const int ty = dy + y;
-        if (ty < 0 || ty >= out.height)
+        if (ty < 0 || ty >= out.height) {
             continue;
+        }
         const uint8_t* src = glyph.coverage.data() + static_cast<size_t>(y) * glyph.width;
         uint32_t* dst = out.pixels.data() + static_cast<size_t>(ty) * out.width;
         for (int x = 0; x < glyph.width; ++x) {
             const int tx = dx + x;
-            if (tx < 0 || tx >= out.width)
+            if (tx < 0 || tx >= out.width) {
                 continue;
+            }
             const uint32_t a = src[x];
-            if (a > (dst[tx] >> 24))
+            if (a > (dst[tx] >> 24)) {
                 dst[tx] = (a << 24) | 0x00ffffffu;
+            }
         }
     }
 }
@@ -156,8 +170,9 @@ RenderedText renderText(const std::string& text, const TextStyle& style) {
     Faces faces;
     faces.pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize)));
     faces.primary = library->face(style.fontName);
-    if (faces.primary == nullptr)
+    if (faces.primary == nullptr) {
         return out;
+    }
     faces.fallback = library->fallbackFace();
 
     const bool boxed = style.box.width > 0;
@@ -168,8 +183,9 @@ RenderedText renderText(const std::string& text, const TextStyle& style) {
     for (size_t i = 0; i <= cps.size(); ++i) {
         if (i == cps.size() || cps[i] == '\n') {
             size_t end = i;
-            if (end > paragraph && cps[end - 1] == '\r')
+            if (end > paragraph && cps[end - 1] == '\r') {
                 --end;
+            }
             wrap(faces, cps, paragraph, end, boxed ? boxWidth : 0, lines);
             paragraph = i + 1;
         }
@@ -183,8 +199,9 @@ RenderedText renderText(const std::string& text, const TextStyle& style) {
         textWidth = std::max(textWidth, widths.back());
     }
     const int textHeight = static_cast<int>(lines.size()) * metrics.lineSkip;
-    if (!boxed && cps.empty())
+    if (!boxed && cps.empty()) {
         return out;
+    }
     out.width = boxed ? boxWidth : std::max(1, textWidth);
     out.height = boxed && style.box.height > 0 ? static_cast<int>(std::lround(style.box.height))
                                                : std::max(1, textHeight);
@@ -192,21 +209,26 @@ RenderedText renderText(const std::string& text, const TextStyle& style) {
                       0x00ffffffu);
 
     int top = 0;
-    if (style.vertical == VerticalTextAlignment::Center)
+    if (style.vertical == VerticalTextAlignment::Center) {
         top = (out.height - textHeight) / 2;
-    if (style.vertical == VerticalTextAlignment::Bottom)
+    }
+    if (style.vertical == VerticalTextAlignment::Bottom) {
         top = out.height - textHeight;
+    }
     for (size_t n = 0; n < lines.size(); ++n) {
         int x = 0;
-        if (style.horizontal == TextAlignment::Center)
+        if (style.horizontal == TextAlignment::Center) {
             x = (out.width - widths[n]) / 2;
-        if (style.horizontal == TextAlignment::Right)
+        }
+        if (style.horizontal == TextAlignment::Right) {
             x = out.width - widths[n];
+        }
         // Every run sits on the primary face's baseline.
         const int baseline = top + static_cast<int>(n) * metrics.lineSkip + metrics.ascent;
         for (const Run& run : runsOf(faces, cps, lines[n].begin, lines[n].end)) {
-            if (run.face == faces.fallback)
+            if (run.face == faces.fallback) {
                 out.usedFallback = true;
+            }
             const RunLayout layout = layoutRun(run, faces.pixelSize);
             for (size_t i = 0; i < run.glyphs.size(); ++i) {
                 const FontFace::Glyph& glyph = run.face->glyph(run.glyphs[i], faces.pixelSize);

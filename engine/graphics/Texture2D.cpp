@@ -61,19 +61,22 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint32
 }
 
 bool Texture2D::initWithPixels(int width, int height, const uint32_t* argb, int pitch) {
-    if (width <= 0 || height <= 0 || argb == nullptr || pitch < width)
+    if (width <= 0 || height <= 0 || argb == nullptr || pitch < width) {
         return false;
+    }
     std::vector<uint32_t> copy(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         std::copy_n(argb + static_cast<size_t>(y) * static_cast<size_t>(pitch), width,
                     copy.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    }
     return initWithPixels(width, height, std::move(copy));
 }
 
 bool Texture2D::initWithData(const std::string& bytes) {
     PngImage image;
-    if (!decodePng(bytes, image))
+    if (!decodePng(bytes, image)) {
         return false;
+    }
     std::vector<uint32_t> argb(static_cast<size_t>(image.width) *
                                static_cast<size_t>(image.height));
     const uint8_t* in = image.rgba.data();
@@ -86,8 +89,9 @@ bool Texture2D::initWithData(const std::string& bytes) {
 
 bool Texture2D::initWithPixels(int width, int height, std::vector<uint32_t> argb) {
     if (width <= 0 || height <= 0 ||
-        argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
         return false;
+    }
     releaseBackendSlot();
     pixels_ = std::move(argb);
     ++version_;
@@ -100,12 +104,14 @@ bool Texture2D::initWithPixels(int width, int height, std::vector<uint32_t> argb
 }
 
 bool Texture2D::isRegionOpaque(int x0, int y0, int w, int h) const {
-    if (pixels_.empty())
+    if (pixels_.empty()) {
         return false;
+    }
     std::array<int, 4> key{x0, y0, w, h};
     auto found = regionOpaque_.find(key);
-    if (found != regionOpaque_.end())
+    if (found != regionOpaque_.end()) {
         return found->second;
+    }
     int x1 = std::min(width_, x0 + w);
     int y1 = std::min(height_, y0 + h);
     x0 = std::max(0, x0);
@@ -120,8 +126,9 @@ bool Texture2D::isRegionOpaque(int x0, int y0, int w, int h) const {
             }
         }
     }
-    if (regionOpaque_.size() > 4096)
+    if (regionOpaque_.size() > 4096) {
         regionOpaque_.clear();
+    }
     regionOpaque_[key] = opaque;
     return opaque;
 }
@@ -149,8 +156,9 @@ void Texture2D::setAntiAliasTexParameters() {
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {
-    if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_)
+    if (pixels_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) {
         return Color4B{0, 0, 0, 0};
+    }
     const uint32_t p =
         pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
     return Color4B{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
@@ -168,14 +176,16 @@ int Texture2D::getPixelPitch() const {
 void Texture2D::releaseBackendSlot() const {
     TextureSlot slot = slot_;
     slot_ = TextureSlot{};
-    if (slot.owner != nullptr)
+    if (slot.owner != nullptr) {
         slot.owner->releaseTexture(*this, slot);
+    }
 }
 
 void Texture2D::forgetBackend(const TextureBackend* backend) {
     for (const Texture2D* texture : liveTextures()) {
-        if (texture->slot_.owner == backend)
+        if (texture->slot_.owner == backend) {
             texture->slot_ = TextureSlot{};
+        }
     }
 }
 

@@ -26,8 +26,9 @@ int64_t cross(const Vertex& a, const Vertex& b, int64_t cx, int64_t cy) {
 
 // The top-left rule: pixels on a top or left edge are inside, on the others outside.
 bool isTopLeft(const Vertex& a, const Vertex& b, bool clockwise) {
-    if (clockwise)
+    if (clockwise) {
         return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    }
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
@@ -91,12 +92,14 @@ __attribute__((target("avx2"))) inline __m256i div255x16(__m256i x) {
 template <bool Additive, bool Modulate>
 __attribute__((target("avx2"))) inline __m256i blendHalf8(__m256i s, __m256i d, __m256i modulate) {
     const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-    if (Modulate)
+    if (Modulate) {
         s = div255x16(_mm256_mullo_epi16(s, modulate));
+    }
     __m256i a = _mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
     a = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    if (Additive)
+    if (Additive) {
         return div255x16(_mm256_mullo_epi16(s, _mm256_andnot_si256(alphaLanes, a)));
+    }
     const __m256i sourceFactor =
         _mm256_or_si256(a, _mm256_and_si256(alphaLanes, _mm256_set1_epi16(255)));
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
@@ -300,8 +303,9 @@ __attribute__((target("avx2"))) void Spans8<Additive, Modulate>::run(uint32_t* o
                               _mm256_and_si256(carryV, pitchAll));
 
         const __m256i alpha = _mm256_srli_epi32(src, 24);
-        if (_mm256_testz_si256(alpha, alpha))
+        if (_mm256_testz_si256(alpha, alpha)) {
             continue;  // a sprite's clear margin
+        }
         auto* to = reinterpret_cast<__m256i*>(out + i);
         if (left >= 8) {
             if (!Additive && !Modulate &&
@@ -442,8 +446,9 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
 
             const int alpha =
                 _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128()));
-            if (alpha == 0xffff)
+            if (alpha == 0xffff) {
                 continue;  // a sprite's clear margin
+            }
             const int left = count - i;
             if (left >= 4) {
                 auto* to = reinterpret_cast<__m128i*>(out + i);
@@ -457,21 +462,24 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
                                          src, _mm_loadu_si128(to), modulate));
             } else {
                 alignas(16) uint32_t part[4] = {0, 0, 0, 0};
-                for (int k = 0; k < left; ++k)
+                for (int k = 0; k < left; ++k) {
                     part[k] = out[i + k];
+                }
                 const __m128i done = software_blend::blendTexels4<Additive, Modulate>(
                     src, _mm_load_si128(reinterpret_cast<const __m128i*>(part)), modulate);
                 _mm_store_si128(reinterpret_cast<__m128i*>(part), done);
-                for (int k = 0; k < left; ++k)
+                for (int k = 0; k < left; ++k) {
                     out[i + k] = part[k];
+                }
             }
         }
         return;
     }
     for (; i + 4 <= count; i += 4) {
         const uint32_t t0 = next(), t1 = next(), t2 = next(), t3 = next();
-        if (((t0 | t1 | t2 | t3) >> 24) == 0)
+        if (((t0 | t1 | t2 | t3) >> 24) == 0) {
             continue;  // a sprite's clear margin
+        }
         const __m128i src = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
                                           static_cast<int>(t1), static_cast<int>(t0));
         auto* at = reinterpret_cast<__m128i*>(out + i);
@@ -498,8 +506,9 @@ void fillSpan(uint32_t* out, int count, const SpanTexels& s, const TexelSteps& s
                                                                             modulate));
     }
 #endif
-    for (; i < count; ++i)
+    for (; i < count; ++i) {
         blendTexel<Additive, Modulate>(next(), out[i], mr, mg, mb, ma);
+    }
 }
 
 // The same with a division per pixel, for texel coordinates below zero (truncation towards
@@ -510,13 +519,15 @@ void fillSpanDividing(uint32_t* out, int count, SpanTexels s, int64_t stepU, int
     for (int i = 0; i < count; ++i, s.numU += stepU, s.numV += stepV) {
         const int64_t u = s.numU / area;
         const int64_t v = s.numV / area;
-        if (u < 0 || v < 0 || u >= texels.width || v >= texels.height)
+        if (u < 0 || v < 0 || u >= texels.width || v >= texels.height) {
             continue;
+        }
         const uint32_t texel = texels.pixels[v * texels.pitch + u];
-        if (additive)
+        if (additive) {
             blendTexel<true, true>(texel, out[i], color.r, color.g, color.b, color.a);
-        else
+        } else {
             blendTexel<false, true>(texel, out[i], color.r, color.g, color.b, color.a);
+        }
     }
 }
 
@@ -581,16 +592,18 @@ __attribute__((always_inline)) inline void forEachSpan(const RowSetup& r, Span&&
         int64_t hi = spanWidth - 1;
         for (int e = 0; e < 3; ++e) {
             if (across[e] == 0) {
-                if (bound[e].quotient < 0)
+                if (bound[e].quotient < 0) {
                     hi = -1;
+                }
             } else if (across[e] > 0) {
                 lo = std::max(lo, -bound[e].quotient);
             } else {
                 hi = std::min(hi, bound[e].quotient);
             }
         }
-        if (lo > hi)
+        if (lo > hi) {
             continue;
+        }
 
         const int64_t w0 = row[0] + lo * across[0];
         const int64_t w1 = row[1] + lo * across[1];
@@ -653,16 +666,21 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     // back (on the renderer's copy, one transparent column and row larger than the picture).
     const int maxU = std::max({d0.u, d1.u, d2.u});
     const int maxV = std::max({d0.v, d1.v, d2.v});
-    if (maxU > std::min({d0.u, d1.u, d2.u}))
-        for (Vertex* d : {&d0, &d1, &d2})
+    if (maxU > std::min({d0.u, d1.u, d2.u})) {
+        for (Vertex* d : {&d0, &d1, &d2}) {
             d->u -= d->u == maxU ? 1 : 0;
-    if (maxV > std::min({d0.v, d1.v, d2.v}))
-        for (Vertex* d : {&d0, &d1, &d2})
+        }
+    }
+    if (maxV > std::min({d0.v, d1.v, d2.v})) {
+        for (Vertex* d : {&d0, &d1, &d2}) {
             d->v -= d->v == maxV ? 1 : 0;
+        }
+    }
 
     int64_t area = cross(d0, d1, d2.x, d2.y);
-    if (area == 0)
+    if (area == 0) {
         return;
+    }
 
     // Bounding pixels (vertices are whole pixels in half-pixel units), clipped.
     const int minX = std::min({d0.x, d1.x, d2.x}) >> 1;
@@ -673,8 +691,9 @@ void TriangleFiller::fill(const Texels& texels, Vertex d0, Vertex d1, Vertex d2,
     const int x1 = std::min(maxX, clipX1_);
     const int y0 = std::max(minY, clipY0_);
     const int y1 = std::min(maxY, clipY1_);
-    if (x0 >= x1 || y0 >= y1)
+    if (x0 >= x1 || y0 >= y1) {
         return;
+    }
     const int spanWidth = x1 - x0;
 
     const bool clockwise = area > 0;

@@ -28,16 +28,19 @@ size_t sequenceAt(const std::string& s, size_t i, char32_t& cp) {
     } else {
         return 0;
     }
-    if (i + n > s.size())
+    if (i + n > s.size()) {
         return 0;
+    }
     for (size_t k = 1; k < n; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xc0) != 0x80)
+        if ((b & 0xc0) != 0x80) {
             return 0;
+        }
         cp = (cp << 6) | (b & 0x3f);
     }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
         return 0;
+    }
     return n;
 }
 
@@ -82,8 +85,9 @@ std::string encode(char32_t cp) {
 
 std::string encode(const std::vector<char32_t>& cps, size_t begin, size_t end) {
     std::string out;
-    for (size_t i = begin; i < end && i < cps.size(); ++i)
+    for (size_t i = begin; i < end && i < cps.size(); ++i) {
         out += encode(cps[i]);
+    }
     return out;
 }
 
@@ -108,8 +112,9 @@ std::string truncate(const std::string& text, size_t count) {
 }
 
 std::string dropLast(const std::string& text) {
-    if (text.empty())
+    if (text.empty()) {
         return text;
+    }
     // Walk forward so that malformed bytes count as one character each, as in length().
     size_t last = 0;
     for (size_t i = 0; i < text.size();) {

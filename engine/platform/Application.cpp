@@ -11,8 +11,9 @@ Application::Application() {
 }
 
 Application::~Application() {
-    if (shared == this)
+    if (shared == this) {
         shared = nullptr;
+    }
 }
 
 Application* Application::getInstance() {
@@ -28,15 +29,17 @@ bool Application::launch() {
 }
 
 void Application::enterBackground() {
-    if (inBackground_ || !launched_)
+    if (inBackground_ || !launched_) {
         return;
+    }
     inBackground_ = true;
     applicationDidEnterBackground();
 }
 
 void Application::enterForeground() {
-    if (!inBackground_)
+    if (!inBackground_) {
         return;
+    }
     inBackground_ = false;
     applicationWillEnterForeground();
 }

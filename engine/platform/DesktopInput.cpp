@@ -24,18 +24,23 @@ void DesktopInput::setWindowSize(float width, float height) {
 
 int DesktopInput::idForFinger(int64_t finger, bool allocate) {
     auto found = fingers_.find(finger);
-    if (found != fingers_.end())
+    if (found != fingers_.end()) {
         return found->second;
-    if (!allocate)
+    }
+    if (!allocate) {
         return -1;
+    }
     int id = 1;
     for (;;) {
         bool used = false;
-        for (auto& entry : fingers_)
-            if (entry.second == id)
+        for (auto& entry : fingers_) {
+            if (entry.second == id) {
                 used = true;
-        if (!used)
+            }
+        }
+        if (!used) {
             break;
+        }
         ++id;
     }
     fingers_[finger] = id;
@@ -50,34 +55,40 @@ void DesktopInput::touch(Phase phase, int id, float windowX, float windowY) {
     Director* director = Director::getInstance();
     switch (phase) {
         case Phase::Begin:
-            if (!letterbox_.isInsideDesign(p) || down_.count(id) != 0)
+            if (!letterbox_.isInsideDesign(p) || down_.count(id) != 0) {
                 return;
+            }
             down_[id] = true;
             director->handleTouchesBegin(1, ids, xs, ys);
             return;
         case Phase::Move:
-            if (down_.count(id) == 0)
+            if (down_.count(id) == 0) {
                 return;
+            }
             director->handleTouchesMove(1, ids, xs, ys);
             return;
         case Phase::End:
         case Phase::Cancel:
-            if (down_.erase(id) == 0)
+            if (down_.erase(id) == 0) {
                 return;
-            if (phase == Phase::End)
+            }
+            if (phase == Phase::End) {
                 director->handleTouchesEnd(1, ids, xs, ys);
-            else
+            } else {
                 director->handleTouchesCancel(1, ids, xs, ys);
+            }
             return;
     }
 }
 
 void DesktopInput::cancelAll() {
     std::vector<int> ids;
-    for (auto& entry : down_)
+    for (auto& entry : down_) {
         ids.push_back(entry.first);
-    if (ids.empty())
+    }
+    if (ids.empty()) {
         return;
+    }
     std::vector<float> xs;
     std::vector<float> ys;
     for (int id : ids) {
@@ -96,25 +107,29 @@ void DesktopInput::cancelAll() {
 void DesktopInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
-            if (!closeHandler_ || closeHandler_())
+            if (!closeHandler_ || closeHandler_()) {
                 quit_ = true;
+            }
             return;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
                 return;
+            }
             mouseDown_ = true;
             touch(Phase::Begin, kMouseTouchId, static_cast<float>(e.button.x),
                   static_cast<float>(e.button.y));
             return;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_)
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) {
                 return;
+            }
             touch(Phase::Move, kMouseTouchId, static_cast<float>(e.motion.x),
                   static_cast<float>(e.motion.y));
             return;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
                 return;
+            }
             mouseDown_ = false;
             touch(Phase::End, kMouseTouchId, static_cast<float>(e.button.x),
                   static_cast<float>(e.button.y));
@@ -122,17 +137,20 @@ void DesktopInput::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
                 return;
+            }
             const float x = e.tfinger.x * windowWidth_;
             const float y = e.tfinger.y * windowHeight_;
             const int id = idForFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (id < 0)
+            if (id < 0) {
                 return;
+            }
             if (e.type == SDL_FINGERDOWN) {
                 touch(Phase::Begin, id, x, y);
-                if (down_.count(id) == 0)
+                if (down_.count(id) == 0) {
                     fingers_.erase(e.tfinger.fingerId);  // began on a bar
+                }
             } else if (e.type == SDL_FINGERMOTION) {
                 touch(Phase::Move, id, x, y);
             } else {
@@ -145,21 +163,26 @@ void DesktopInput::handle(const SDL_Event& e) {
             EditBox* box = EditBox::editing();
             const SDL_Keycode key = e.key.keysym.sym;
             if (box != nullptr) {
-                if (key == SDLK_BACKSPACE)
+                if (key == SDLK_BACKSPACE) {
                     box->deleteBackward();
-                if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                }
+                if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
                     box->pressReturn();
-                if (key == SDLK_ESCAPE)
+                }
+                if (key == SDLK_ESCAPE) {
                     box->closeKeyboard();
+                }
                 return;
             }
-            if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && e.key.repeat == 0)
+            if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && e.key.repeat == 0) {
                 Director::getInstance()->handleBackKey();
+            }
             return;
         }
         case SDL_TEXTINPUT:
-            if (EditBox* box = EditBox::editing())
+            if (EditBox* box = EditBox::editing()) {
                 box->insertText(e.text.text);
+            }
             return;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -174,12 +197,14 @@ void DesktopInput::handle(const SDL_Event& e) {
                     return;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     cancelAll();
-                    if (Application* app = Application::getInstance())
+                    if (Application* app = Application::getInstance()) {
                         app->enterBackground();
+                    }
                     return;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (Application* app = Application::getInstance())
+                    if (Application* app = Application::getInstance()) {
                         app->enterForeground();
+                    }
                     return;
                 default:
                     return;

@@ -40,8 +40,9 @@ bool allowedIn(EditBox::InputMode mode, char32_t cp) {
 }  // namespace
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
-    if (background == nullptr)
+    if (background == nullptr) {
         return nullptr;
+    }
     auto* box = new EditBox();
     return autoreleased(box, box->initWithSizeAndBackground(size, background));
 }
@@ -49,28 +50,32 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* background) {
 EditBox::~EditBox() {
     if (current == this) {
         current = nullptr;
-        if (closeHook)
+        if (closeHook) {
             closeHook();
+        }
     }
 }
 
 bool EditBox::initWithSizeAndBackground(const Size& size, Scale9Sprite* background) {
-    if (!Node::init())
+    if (!Node::init()) {
         return false;
+    }
     background_ = background;
     background_->setAnchorPoint(Vec2(0, 0));
     background_->setPosition(0, 0);
     addChild(background_, -1);
     label_ = Label::create("", "Arial", size.height * 0.6f, Size(0, 0), TextAlignment::Left);
-    if (label_ == nullptr)
+    if (label_ == nullptr) {
         return false;
+    }
     label_->setAnchorPoint(Vec2(0, 0.5f));
     addChild(label_, 1);
     placeholderLabel_ =
         Label::create("", "Arial", size.height * 0.6f, Size(0, 0), TextAlignment::Left);
     countLabel_ = Label::create("", "Arial", size.height * 0.4f, Size(0, 0), TextAlignment::Right);
-    if (placeholderLabel_ == nullptr || countLabel_ == nullptr)
+    if (placeholderLabel_ == nullptr || countLabel_ == nullptr) {
         return false;
+    }
     placeholderLabel_->setAnchorPoint(Vec2(0, 0.5f));
     addChild(placeholderLabel_, 1);
     countLabel_->setAnchorPoint(Vec2(1, 0.5f));
@@ -82,8 +87,9 @@ bool EditBox::initWithSizeAndBackground(const Size& size, Scale9Sprite* backgrou
 
 void EditBox::setContentSize(const Size& size) {
     Node::setContentSize(size);
-    if (background_ != nullptr)
+    if (background_ != nullptr) {
         background_->setContentSize(size);
+    }
     if (label_ != nullptr) {
         label_->setPosition(kPadding, size.height / 2);
         placeholderLabel_->setPosition(kPadding, size.height / 2);
@@ -116,8 +122,9 @@ void EditBox::setFontSize(float size) {
 }
 
 std::string EditBox::getCountText() const {
-    if (maxLength_ <= 0 || !isEditing())
+    if (maxLength_ <= 0 || !isEditing()) {
         return "";
+    }
     return std::to_string(utf8::length(text_)) + "/" + std::to_string(maxLength_);
 }
 
@@ -159,76 +166,94 @@ void EditBox::setOverlayInstalled(bool installed) {
 }
 
 void EditBox::openKeyboard() {
-    if (current == this)
+    if (current == this) {
         return;
-    if (current != nullptr)
+    }
+    if (current != nullptr) {
         current->closeKeyboard();
+    }
     current = this;
     retain();  // alive while the keyboard types into it
-    if (openHook)
+    if (openHook) {
         openHook(this);
+    }
     refresh();
-    if (delegate_ != nullptr)
+    if (delegate_ != nullptr) {
         delegate_->editBoxEditingDidBegin(this);
+    }
     release();
 }
 
 void EditBox::closeKeyboard() {
-    if (current != this)
+    if (current != this) {
         return;
+    }
     current = nullptr;
-    if (closeHook)
+    if (closeHook) {
         closeHook();
+    }
     retain();  // the delegate may remove the box
     refresh();
-    if (delegate_ != nullptr)
+    if (delegate_ != nullptr) {
         delegate_->editBoxEditingDidEnd(this);
+    }
     release();
 }
 
 std::string EditBox::filter(const std::string& in) const {
     std::string out;
     for (char32_t cp : utf8::decode(in)) {
-        if (cp < 0x20 || cp == 0x7f)
+        if (cp < 0x20 || cp == 0x7f) {
             continue;
-        if (allowedIn(inputMode_, cp))
+        }
+        if (allowedIn(inputMode_, cp)) {
             out += utf8::encode(cp);
+        }
     }
     return out;
 }
 
 void EditBox::insertText(const std::string& utf8Text) {
-    if (!isEditing())
+    if (!isEditing()) {
         return;
+    }
     std::string typed = filter(utf8Text);
-    if (typed.empty())
+    if (typed.empty()) {
         return;
+    }
     std::string next = text_ + typed;
-    if (maxLength_ > 0)
+    if (maxLength_ > 0) {
         next = utf8::truncate(next, static_cast<size_t>(maxLength_));
-    if (next == text_)
+    }
+    if (next == text_) {
         return;
+    }
     text_ = next;
     refresh();
-    if (delegate_ != nullptr)
+    if (delegate_ != nullptr) {
         delegate_->editBoxTextChanged(this, text_);
+    }
 }
 
 void EditBox::deleteBackward() {
-    if (!isEditing() || text_.empty())
+    if (!isEditing() || text_.empty()) {
         return;
+    }
     text_ = utf8::dropLast(text_);
     refresh();
-    if (delegate_ != nullptr)
+    if (delegate_ != nullptr) {
         delegate_->editBoxTextChanged(this, text_);
+    }
 }
 
 void EditBox::pressReturn() {
-    if (!isEditing())
+    if (!isEditing()) {
         return;
+    }
     retain();
-    if (delegate_ != nullptr)
+    if (delegate_ != nullptr) {
         delegate_->editBoxReturn(this);
+    }
     closeKeyboard();
     release();
 }
@@ -257,8 +282,9 @@ void EditBox::endEditing(const std::optional<std::string>& text) {
 }
 
 void EditBox::refresh() {
-    if (label_ == nullptr)
+    if (label_ == nullptr) {
         return;
+    }
     const bool showPlaceholder = text_.empty();
     std::string shown;
     if (inputFlag_ == InputFlag::Password) {
@@ -292,20 +318,23 @@ void EditBox::refresh() {
 
 void EditBox::visit(Renderer& renderer, const AffineTransform& parentToWorld) {
     // Drawn by the overlay instead while the keyboard types into it.
-    if (overlayInstalled && isEditing())
+    if (overlayInstalled && isEditing()) {
         return;
+    }
     Node::visit(renderer, parentToWorld);
 }
 
 void EditBox::drawEditingOverlay(Renderer& renderer) {
-    if (current == nullptr)
+    if (current == nullptr) {
         return;
+    }
     current->drawContents(renderer, current->nodeToWorldTransform());
 }
 
 void EditBox::drawContents(Renderer& renderer, const AffineTransform& nodeToWorld) {
-    for (Node* child : getChildren())
+    for (Node* child : getChildren()) {
         child->visit(renderer, nodeToWorld);
+    }
 }
 
 void EditBox::onExit() {

@@ -33,8 +33,9 @@ State& state() {
 using Handler = void (Director::*)(int, const int[], const float[], const float[]);
 
 void forward(Handler handler, int count, const int ids[], const float xs[], const float ys[]) {
-    if (count <= 0 || ids == nullptr || xs == nullptr || ys == nullptr)
+    if (count <= 0 || ids == nullptr || xs == nullptr || ys == nullptr) {
         return;
+    }
     std::vector<float> dx(static_cast<size_t>(count));
     std::vector<float> dy(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -52,15 +53,17 @@ void attachRenderer(State& s, int widthPixels, int heightPixels) {
     if (s.renderer) {
         s.renderer->contextLost();
         if (!s.renderer->contextRestored()) {
-            if (director->getRenderer() == s.renderer.get())
+            if (director->getRenderer() == s.renderer.get()) {
                 director->setRenderer(nullptr);
+            }
             s.renderer.reset();
         }
     }
     if (!s.renderer) {
         s.renderer = GlRenderer::create(widthPixels, heightPixels, director->getWinSize());
-        if (s.renderer)
+        if (s.renderer) {
             director->setRenderer(s.renderer.get());
+        }
     }
 }
 
@@ -71,11 +74,13 @@ void rendererStarted(int widthPixels, int heightPixels,
     State& s = state();
     if (!s.hasView) {
         s.hasView = true;
-        if (createApplication)
+        if (createApplication) {
             createApplication();
+        }
         // The launch handler sets the design size first: the renderer's letterbox follows it.
-        if (Application* app = Application::getInstance())
+        if (Application* app = Application::getInstance()) {
             app->launch();
+        }
         attachRenderer(s, widthPixels, heightPixels);
         surfaceResized(widthPixels, heightPixels);
         return;
@@ -98,16 +103,18 @@ void surfaceResized(int widthPixels, int heightPixels) {
     State& s = state();
     s.letterbox = Letterbox(Director::getInstance()->getWinSize(), static_cast<float>(widthPixels),
                             static_cast<float>(heightPixels));
-    if (s.renderer)
+    if (s.renderer) {
         s.renderer->setOutputSize(widthPixels, heightPixels);
+    }
 }
 
 void frame() {
     State& s = state();
     auto now = std::chrono::steady_clock::now();
     float dt = static_cast<float>(Director::getInstance()->getAnimationInterval());
-    if (s.haveLastFrame)
+    if (s.haveLastFrame) {
         dt = std::min(0.25f, std::chrono::duration<float>(now - s.lastFrame).count());
+    }
     s.haveLastFrame = true;
     s.lastFrame = now;
     Director::getInstance()->step(dt);
@@ -131,20 +138,23 @@ void backKey() {
 }
 
 void pause() {
-    if (Application* app = Application::getInstance())
+    if (Application* app = Application::getInstance()) {
         app->enterBackground();
+    }
 }
 
 void resume() {
-    if (Application* app = Application::getInstance())
+    if (Application* app = Application::getInstance()) {
         app->enterForeground();
+    }
 }
 
 void reset() {
     State& s = state();
     if (s.renderer) {
-        if (Director::getInstance()->getRenderer() == s.renderer.get())
+        if (Director::getInstance()->getRenderer() == s.renderer.get()) {
             Director::getInstance()->setRenderer(nullptr);
+        }
         s.renderer->contextLost();
     }
     s = State{};

@@ -20,11 +20,13 @@ std::string withGoodCrcs(const uint8_t* data, size_t size) {
         const auto* p = reinterpret_cast<const uint8_t*>(out.data()) + at;
         const uint32_t length =
             (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-        if (length > size - at - 12)
+        if (length > size - at - 12) {
             break;
+        }
         const auto crc = static_cast<uint32_t>(crc32(0, p + 4, length + 4));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             out[at + 8 + length + static_cast<size_t>(i)] = static_cast<char>(crc >> (24 - 8 * i));
+        }
         at += 12 + static_cast<size_t>(length);
     }
     return out;
@@ -42,8 +44,9 @@ void decodeAndCheck(const uint8_t* data, size_t size) {
     FUZZ_CHECK(image.height > 0 && image.height <= engine::kPngMaxSide);
     const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
     FUZZ_CHECK(image.rgba.size() == pixels * 4);
-    if (pixels > 1 << 16)
+    if (pixels > 1 << 16) {
         return;  // the round trip below is for small pictures, to keep runs quick
+    }
     std::vector<uint32_t> argb(pixels);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = image.rgba.data() + 4 * i;
@@ -61,6 +64,7 @@ void decodeAndCheck(const uint8_t* data, size_t size) {
 void FuzzPngDecode(const uint8_t* data, size_t size) {
     decodeAndCheck(data, size);
     const std::string repaired = withGoodCrcs(data, size);
-    if (repaired.compare(0, repaired.size(), reinterpret_cast<const char*>(data), size) != 0)
+    if (repaired.compare(0, repaired.size(), reinterpret_cast<const char*>(data), size) != 0) {
         decodeAndCheck(reinterpret_cast<const uint8_t*>(repaired.data()), repaired.size());
+    }
 }

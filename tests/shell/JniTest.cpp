@@ -635,9 +635,11 @@ struct GlFrame {
     }
     int countRgb(int x0, int y0, int x1, int y1, int r, int g, int b) const {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
                 n += isRgb(x, y, r, g, b);
+            }
+        }
         return n;
     }
 };

@@ -17,8 +17,9 @@ public:
     void SetUp() override {
         engine::FileUtils* files = engine::FileUtils::getInstance();
         const std::vector<std::string> before = files->getSearchPaths();
-        if (const char* assets = std::getenv("ST_ASSETS_DIR"))
+        if (const char* assets = std::getenv("ST_ASSETS_DIR")) {
             files->addSearchPath(assets);
+        }
         engine::FontLibrary* fonts = engine::FontLibrary::getInstance();
         ASSERT_NE(fonts->face("Arial"), nullptr) << "fonts/ not found in the assets";
         ASSERT_NE(fonts->fallbackFace(), nullptr) << "fonts/ not found in the assets";

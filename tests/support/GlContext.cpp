@@ -10,11 +10,13 @@ engine::HeadlessGlContext* SharedGlContext(std::string* why) {
     static std::string error;
     static std::unique_ptr<engine::HeadlessGlContext> context =
         engine::HeadlessGlContext::create(320, 480, &error);
-    if (context != nullptr && !context->isAlive())
+    if (context != nullptr && !context->isAlive()) {
         context->recreate();
+    }
     if (context == nullptr || !context->makeCurrent()) {
-        if (why != nullptr)
+        if (why != nullptr) {
             *why = "no headless EGL context: " + error;
+        }
         return nullptr;
     }
     return context.get();

@@ -42,8 +42,9 @@ Picture newPicture(int w, int h) {
 }
 
 void put(Picture& s, int x, int y, Uint32 c) {
-    if (x < 0 || y < 0 || x >= s.w || y >= s.h)
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h) {
         return;
+    }
     s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.w) + static_cast<size_t>(x)] = c;
 }
 
@@ -68,8 +69,9 @@ Texture2D* makeSheet() {
             // Star.
             float a = std::atan2(dy, dx);
             float edge = 9 + 6 * std::cos(5 * a);
-            if (r < edge)
+            if (r < edge) {
                 put(s, 32 + x, y, argb(255, 230, 60, 255));
+            }
             // Glow: fades out from the centre.
             int alpha = static_cast<int>(std::max(0.0f, 1 - r / 16) * 255);
             put(s, 64 + x, y, argb(255, 120, 40, alpha));
@@ -88,8 +90,9 @@ Texture2D* makePanel() {
         for (int x = 0; x < 24; ++x) {
             int cx = std::min(x, 23 - x);
             int cy = std::min(y, 23 - y);
-            if (cx < 4 && cy < 4 && (4 - cx) * (4 - cx) + (4 - cy) * (4 - cy) > 18)
+            if (cx < 4 && cy < 4 && (4 - cx) * (4 - cx) + (4 - cy) * (4 - cy) > 18) {
                 continue;  // round corners
+            }
             bool border = cx < 3 || cy < 3;
             put(s, x, y, border ? argb(40, 60, 110, 255) : argb(245, 245, 235, 240));
         }
@@ -105,8 +108,9 @@ public:
     }
 
     bool init() override {
-        if (!Layer::init())
+        if (!Layer::init()) {
             return false;
+        }
         setTouchEnabled(true);
         Size win = Director::getInstance()->getWinSize();
 
@@ -136,8 +140,9 @@ public:
             Sprite* shell = Sprite::createWithBatchNode(batch, Rect(0, 0, 32, 32));
             shell->setPosition(40 + i * 24.0f, 340);
             shell->setScale(1.0f + 0.1f * i);
-            if (i % 2 == 1)
+            if (i % 2 == 1) {
                 shell->setColor(Color3B{160, 200, 255});
+            }
             batch->addChild(shell, 6 - i);  // the left ones are on top
         }
         Sprite* flipped = Sprite::createWithBatchNode(batch, Rect(0, 0, 32, 32));
@@ -206,10 +211,11 @@ public:
     void onTouchesEnded(const TouchSet& touches) override {
         for (Touch* t : touches) {
             Vec2 p = edit_->getParent()->convertToNodeSpace(t->getLocation());
-            if (edit_->getBoundingBox().containsPoint(p))
+            if (edit_->getBoundingBox().containsPoint(p)) {
                 edit_->openKeyboard();
-            else if (edit_->isEditing())
+            } else if (edit_->isEditing()) {
                 edit_->closeKeyboard();
+            }
         }
     }
 

@@ -26,8 +26,9 @@ TEST(EngineCoreWorkerPool, RunsEveryPartOnceAndReturnsWhenAllAreDone) {
                     total.fetch_add(1);
                 });
                 EXPECT_EQ(total.load(), parts);
-                for (int count : runs)
+                for (int count : runs) {
                     ASSERT_EQ(count, 1);
+                }
             }
         }
     }

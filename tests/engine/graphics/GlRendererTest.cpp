@@ -44,8 +44,9 @@ SDL_Surface* markedPicture(int w = 32, int h = 32) {
             uint32_t g = bottom ? 200 : 60;
             uint32_t b = (right != bottom) ? 180 : 40;
             uint32_t a = (x == 0 || y == 0 || x == w - 1 || y == h - 1) ? 128 : 255;
-            if ((x + 3 * y) % 11 == 0)
+            if ((x + 3 * y) % 11 == 0) {
                 r = g = b = 255;
+            }
             px[y * (s->pitch / 4) + x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
@@ -57,8 +58,9 @@ protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         std::string why;
-        if (testing_support::SharedGlContext(&why) == nullptr)
+        if (testing_support::SharedGlContext(&why) == nullptr) {
             GTEST_SKIP() << why;
+        }
         gl_ = GlRenderer::create(320, 480);
         ASSERT_NE(gl_, nullptr);
         scene_ = Scene::create();
@@ -282,8 +284,9 @@ TEST_F(EngineGraphicsGl, LetterboxedOutputMatchesTheSoftwareRenderer) {
 }
 
 TEST_F(EngineGraphicsGl, QuadsOfOneTextureAndBlendShareADrawCall) {
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         sprite(10 + (i % 10) * 30.0f, 10 + (i / 10) * 40.0f);
+    }
     drawWith(*gl_);
     EXPECT_EQ(gl_->getFrameStats().quads, 100);
     EXPECT_EQ(gl_->getFrameStats().drawCalls, 1);
@@ -293,8 +296,9 @@ TEST_F(EngineGraphicsGl, QuadsOfOneTextureAndBlendShareADrawCall) {
     scene_->removeAllChildren();
     for (int i = 0; i < 6; ++i) {
         Sprite* s = sprite(40 + i * 40.0f, 100);
-        if (i >= 2 && i < 4)
+        if (i >= 2 && i < 4) {
             s->setBlendFunc(BlendFunc::Additive);
+        }
     }
     Sprite* other = Sprite::createWithTexture(sheet_.get());
     other->setPosition(160, 300);
@@ -351,9 +355,11 @@ TEST_F(EngineGraphicsGl, LostContextUploadsEveryTextureAgainWithTheSamePixels) {
     drawWith(*gl_);
     EXPECT_EQ(gl_->getFrameStats().uploads, 3);
     std::vector<Color4B> first;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
             first.push_back(gl_->readPixel(x, y));
+        }
+    }
 
     std::string why;
     HeadlessGlContext* context = testing_support::SharedGlContext(&why);
@@ -367,9 +373,11 @@ TEST_F(EngineGraphicsGl, LostContextUploadsEveryTextureAgainWithTheSamePixels) {
     drawWith(*gl_);
     EXPECT_EQ(gl_->getFrameStats().uploads, 3);
     int differing = 0;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 320; ++x) {
             differing += gl_->readPixel(x, y) != first[static_cast<size_t>(y * 320 + x)];
+        }
+    }
     EXPECT_EQ(differing, 0);
     drawWith(*gl_);
     EXPECT_EQ(gl_->getFrameStats().uploads, 0);
@@ -440,8 +448,9 @@ TEST(EngineGraphicsGlChoice, SoftwareRasterisersAreToldFromHardwareByTheirRender
         {"virgl (Intel(R) UHD Graphics)", false},
         {"Apple M1", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GlRenderer::isSoftwareRasterizer(c.renderer), c.software) << c.renderer;
+    }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ std::string pngBytes(SDL_Surface* surface) {
 }
 
 engine::Texture2D* textureOf(SDL_Surface* surface) {
-    if (surface == nullptr)
+    if (surface == nullptr) {
         return nullptr;
+    }
     engine::Texture2D* texture = engine::Texture2D::createWithPixels(
         surface->w, surface->h, static_cast<const uint32_t*>(surface->pixels), surface->pitch / 4);
     SDL_FreeSurface(surface);

@@ -27,10 +27,13 @@ engine::Texture2D* textureOf(SDL_Surface* surface);
 template <class Pred>
 int countPixels(const engine::SdlRenderer& r, int x0, int y0, int x1, int y1, Pred pred) {
     int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (pred(r.readPixel(x, y)))
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (pred(r.readPixel(x, y))) {
                 ++n;
+            }
+        }
+    }
     return n;
 }
 
@@ -43,16 +46,19 @@ struct PixelBox {
 template <class Get, class Pred>
 PixelBox boundsOf(int w, int h, Get get, Pred pred) {
     PixelBox box{w, h, -1, -1};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             if (pred(get(x, y))) {
                 box.minX = std::min(box.minX, x);
                 box.minY = std::min(box.minY, y);
                 box.maxX = std::max(box.maxX, x);
                 box.maxY = std::max(box.maxY, y);
             }
-    if (box.maxX < 0)
+        }
+    }
+    if (box.maxX < 0) {
         box = PixelBox{};
+    }
     return box;
 }
 

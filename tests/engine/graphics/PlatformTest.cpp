@@ -47,8 +47,9 @@ public:
         return autoreleased(layer, layer->init());
     }
     bool init() override {
-        if (!Layer::init())
+        if (!Layer::init()) {
             return false;
+        }
         setTouchEnabled(true);
         setKeypadEnabled(true);
         return true;
@@ -64,8 +65,9 @@ public:
 
 private:
     void record(char phase, const TouchSet& touches) {
-        for (Touch* t : touches)
+        for (Touch* t : touches) {
             events.push_back(Event{phase, t->getId(), t->getLocationInView()});
+        }
     }
 };
 
@@ -87,8 +89,9 @@ public:
     void editBoxEditingDidBegin(EditBox*) override { calls.push_back("begin"); }
     void editBoxEditingDidEnd(EditBox* box) override {
         calls.push_back("end:" + box->getText());
-        if (removeOnEnd)
+        if (removeOnEnd) {
             box->removeFromParent();
+        }
     }
     void editBoxTextChanged(EditBox*, const std::string& text) override {
         calls.push_back("changed:" + text);
@@ -469,8 +472,9 @@ TEST_F(EngineGraphicsDesktopRunner, WindowAndOffscreenLoopsLaunchDrawAndSaveTheF
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.offscreen ? "off-screen " : "window ") << c.width
                                         << " renderer " << static_cast<int>(c.renderer));
-        if (c.renderer == RendererChoice::Gl && !haveGl)
+        if (c.renderer == RendererChoice::Gl && !haveGl) {
             continue;  // no EGL display here
+        }
         Director::reset();
         DesktopOptions options;
         options.offscreen = c.offscreen;

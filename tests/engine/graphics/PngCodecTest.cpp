@@ -52,9 +52,10 @@ std::string writeWithLibpng(const Spec& s, uint32_t seed) {
     std::vector<png_color> palette;
     if (s.colorType == PNG_COLOR_TYPE_PALETTE) {
         palette.resize(static_cast<size_t>(1) << s.depth);
-        for (auto& c : palette)
+        for (auto& c : palette) {
             c = png_color{static_cast<png_byte>(random()), static_cast<png_byte>(random()),
                           static_cast<png_byte>(random())};
+        }
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
     std::vector<png_byte> alphas;
@@ -62,8 +63,9 @@ std::string writeWithLibpng(const Spec& s, uint32_t seed) {
     if (s.transparency) {
         if (s.colorType == PNG_COLOR_TYPE_PALETTE) {
             alphas.resize(std::min<size_t>(palette.size(), 5));  // the rest stay opaque
-            for (auto& a : alphas)
+            for (auto& a : alphas) {
                 a = static_cast<png_byte>(random());
+            }
             png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
         } else {
             png_set_tRNS(png, info, nullptr, 0, &key);
@@ -79,9 +81,11 @@ std::string writeWithLibpng(const Spec& s, uint32_t seed) {
                                             std::vector<png_byte>(rowBytes));
     std::vector<png_bytep> pointers;
     for (size_t y = 0; y < rows.size(); ++y) {
-        if (y > 0)
-            for (auto& b : rows[y])
+        if (y > 0) {
+            for (auto& b : rows[y]) {
                 b = static_cast<png_byte>(random());
+            }
+        }
         pointers.push_back(rows[y].data());
     }
     png_write_image(png, pointers.data());
@@ -97,8 +101,9 @@ struct Reader {
 
 void readFromString(png_structp png, png_bytep data, png_size_t length) {
     auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (r->at + length > r->bytes->size())
+    if (r->at + length > r->bytes->size()) {
         png_error(png, "short");
+    }
     std::memcpy(data, r->bytes->data() + r->at, length);
     r->at += length;
 }
@@ -125,8 +130,9 @@ bool readWithLibpng(const std::string& bytes, PngImage& out) {
     out.width = static_cast<int>(png_get_image_width(png, info));
     out.height = static_cast<int>(png_get_image_height(png, info));
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
-    for (int y = 0; y < out.height; ++y)
+    for (int y = 0; y < out.height; ++y) {
         pointers.push_back(out.rgba.data() + static_cast<size_t>(y) * out.width * 4);
+    }
     png_read_image(png, pointers.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
@@ -143,8 +149,9 @@ TEST(EnginePngDecoder, EveryColourTypeDepthAndInterlaceDecodesAsLibpngReadsIt) {
         for (int d = 0; d < counts[type]; ++d) {
             for (bool interlaced : {false, true}) {
                 for (bool transparency : {false, true}) {
-                    if (transparency && (type == 4 || type == 6))
+                    if (transparency && (type == 4 || type == 6)) {
                         continue;  // those carry their own alpha
+                    }
                     for (const auto& size : sizes) {
                         const Spec spec{
                             type, depths[type][d + 1], interlaced, transparency, size[0], size[1]};
@@ -177,8 +184,9 @@ TEST(EnginePngDecoder, EveryCommittedPictureDecodesAsLibpngReadsIt) {
     int checked = 0;
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0) {
             continue;
+        }
         SCOPED_TRACE(name);
         const std::string file = FileUtils::readFile(assets + "/" + name);
         PngImage expected;
@@ -292,8 +300,9 @@ TEST(EnginePngEncoder, WritesPixelsLibpngAndTheDecoderReadBackExactly) {
     const int h = 23;
     const int pitch = 40;  // rows with a gap: only width pixels of each are written
     std::vector<uint32_t> argb(static_cast<size_t>(pitch) * h);
-    for (auto& p : argb)
+    for (auto& p : argb) {
         p = random();
+    }
     const std::string file = encodePng(argb.data(), w, h, pitch);
     PngImage reference;
     PngImage ours;
@@ -302,7 +311,7 @@ TEST(EnginePngEncoder, WritesPixelsLibpngAndTheDecoderReadBackExactly) {
     ASSERT_EQ(reference.width, w);
     ASSERT_EQ(reference.height, h);
     EXPECT_EQ(ours.rgba, reference.rgba);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t p = argb[static_cast<size_t>(y) * pitch + x];
             const uint8_t* q = reference.rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
@@ -310,6 +319,7 @@ TEST(EnginePngEncoder, WritesPixelsLibpngAndTheDecoderReadBackExactly) {
                 (uint32_t{q[3]} << 24) | (uint32_t{q[0]} << 16) | (uint32_t{q[1]} << 8) | q[2], p)
                 << x << "," << y;
         }
+    }
     EXPECT_TRUE(encodePng(argb.data(), 0, h, pitch).empty());
     EXPECT_FALSE(writePng("/no/such/folder/x.png", argb.data(), w, h, pitch));
 }

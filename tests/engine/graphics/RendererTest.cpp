@@ -169,7 +169,7 @@ AffineTransform turned(float degrees, float sx, float sy, float x, float y) {
 Texture2D* patterned(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             Uint32 a = (x + 2 * y) % 7 == 0 ? 0
                        : (x * y) % 3 == 0   ? 255
@@ -177,6 +177,7 @@ Texture2D* patterned(int w, int h) {
             px[y * (s->pitch / 4) + x] =
                 (a << 24) | ((17 * x) % 256) << 16 | ((29 * y) % 256) << 8 | ((x ^ y) * 9 % 256);
         }
+    }
     return graphics_test::textureOf(s);
 }
 
@@ -220,8 +221,8 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
     };
     // Both widths of the filler's lanes (eight where the CPU has AVX2, four) give SDL's pixels,
     // filled as each quad comes (0) or recorded and filled in bands on one or four threads.
-    for (const bool wide : {true, false})
-        for (const int threads : {0, 1, 4})
+    for (const bool wide : {true, false}) {
+        for (const int threads : {0, 1, 4}) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(testing::Message() << c.name << (wide ? "" : ", four lanes") << ", "
                                                 << threads << " fill threads");
@@ -233,8 +234,9 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
                 auto reference = SdlRenderer::createOffscreen(w, h);
                 reference->setDirectFills(false);
                 TexturedQuad quad = quadOf(picture.get(), Rect(-9.5f, -5.5f, 19, 11));
-                if (c.source.size.width > 0)
+                if (c.source.size.width > 0) {
                     quad.source = c.source;
+                }
                 quad.flipX = (c.flip & X) != 0;
                 quad.flipY = (c.flip & Y) != 0;
                 quad.blend = c.blend;
@@ -246,32 +248,38 @@ TEST_F(EngineGraphicsRenderer, RotatedQuadsFilledOffscreenMatchSdlGeometryPixelF
                     r.setClearColor(Color4B{30, 80, 130, 255});
                     r.beginFrame();
                     r.drawQuad(underAt, under);
-                    if (withQuad)
+                    if (withQuad) {
                         r.drawQuad(c.transform, quad);
+                    }
                     r.endFrame();
                 };
                 draw(*reference, true);
                 EXPECT_EQ(reference->getFrameStats().directFills, 0);
                 draw(*filled, false);
                 std::vector<Color4B> without;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
                         without.push_back(filled->readPixel(x, y));
+                    }
+                }
                 draw(*filled, true);
                 EXPECT_EQ(filled->getFrameStats().geometries, 2);
                 EXPECT_EQ(filled->getFrameStats().directFills, 2);
 
                 int differing = 0;
                 int drawn = 0;
-                for (int y = 0; y < h; ++y)
+                for (int y = 0; y < h; ++y) {
                     for (int x = 0; x < w; ++x) {
                         const Color4B got = filled->readPixel(x, y);
                         differing += got != reference->readPixel(x, y);
                         drawn += got != without[static_cast<size_t>(y * w + x)];
                     }
+                }
                 EXPECT_EQ(differing, 0);
                 EXPECT_GT(drawn, 0);  // the quad is in view
             }
+        }
+    }
     TriangleFiller::allowWideLanes(true);
 }
 
@@ -373,12 +381,15 @@ TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce)
         }
         r->endFrame();
         std::vector<Color4B> pixels;
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 320; ++x)
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 320; ++x) {
                 pixels.push_back(r->readPixel(x, y));
+            }
+        }
         EXPECT_GT(r->getFrameStats().directFills, 300);
-        if (going != nullptr)
+        if (going != nullptr) {
             going->release();
+        }
         return pixels;
     };
     const std::vector<Color4B> atOnce = frame(0);
@@ -387,8 +398,9 @@ TEST_F(EngineGraphicsRenderer, RecordedFillsInBandsGiveThePixelsOfFillingAtOnce)
         const std::vector<Color4B> banded = frame(threads);
         ASSERT_EQ(banded.size(), atOnce.size());
         int differing = 0;
-        for (size_t i = 0; i < banded.size(); ++i)
+        for (size_t i = 0; i < banded.size(); ++i) {
             differing += banded[i] != atOnce[i];
+        }
         EXPECT_EQ(differing, 0);
     }
 }
@@ -427,17 +439,21 @@ TEST_F(EngineGraphicsRenderer, FillThreadsFollowTheCpuAffinity) {
     CPU_ZERO(&saved);
     ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
     std::vector<int> allowed;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &saved))
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
             allowed.push_back(cpu);
+        }
+    }
     for (const size_t pinned : {size_t{1}, size_t{2}, allowed.size()}) {
-        if (pinned > allowed.size())
+        if (pinned > allowed.size()) {
             continue;
+        }
         SCOPED_TRACE(pinned);
         cpu_set_t set;
         CPU_ZERO(&set);
-        for (size_t i = 0; i < pinned; ++i)
+        for (size_t i = 0; i < pinned; ++i) {
             CPU_SET(allowed[i], &set);
+        }
         ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
         auto renderer = SdlRenderer::createOffscreen(320, 480);
         ASSERT_NE(renderer, nullptr);

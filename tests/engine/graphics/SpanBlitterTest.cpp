@@ -27,30 +27,36 @@ uint32_t hashed(uint32_t i) {
 // start part-way through a group of four), and random values.
 SDL_Surface* picture(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint32_t p = hashed(static_cast<uint32_t>(y * 977 + x));
-            if (y % 5 == 0 || (x + y) % 11 < 3)
+            if (y % 5 == 0 || (x + y) % 11 < 3) {
                 p &= 0x00ffffffu;  // alpha 0
-            else if (y % 5 == 1 || (x * 3 + y) % 13 < 4)
+            } else if (y % 5 == 1 || (x * 3 + y) % 13 < 4) {
                 p |= 0xff000000u;
+            }
             static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] = p;
         }
+    }
     return s;
 }
 
 void fillTarget(SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
             static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] =
                 hashed(static_cast<uint32_t>(0x5000 + y * 131 + x));
+        }
+    }
 }
 
 std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
     std::vector<uint32_t> out;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = 0; x < s->w; ++x)
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
             out.push_back(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x]);
+        }
+    }
     return out;
 }
 
@@ -84,15 +90,16 @@ TEST_F(EngineGraphicsSpanBlitter, CopiesEqualSdlsSoftwareRendererPixelForPixel) 
         {"over the clip's right and bottom", {1, 1, 27, 15}, 40, 30},
         {"outside the clip", {0, 0, 29, 17}, 56, 2},
     };
-    for (const Blend& blend : blends)
-        for (const Color4B& m : modulations)
+    for (const Blend& blend : blends) {
+        for (const Color4B& m : modulations) {
             for (const Place& place : places) {
                 SCOPED_TRACE(testing::Message()
                              << blend.name << ", modulated " << int(m.r) << " " << int(m.g) << " "
                              << int(m.b) << " " << int(m.a) << ", " << place.name);
                 const bool unmodulated = m == Color4B{255, 255, 255, 255};
-                if (blend.sdl == SDL_BLENDMODE_BLEND && unmodulated && !SDL_HasMMX())
+                if (blend.sdl == SDL_BLENDMODE_BLEND && unmodulated && !SDL_HasMMX()) {
                     continue;  // the renderer leaves this blend to SDL there
+                }
                 SDL_Surface* expected =
                     SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
                 SDL_Surface* got =
@@ -124,9 +131,10 @@ TEST_F(EngineGraphicsSpanBlitter, CopiesEqualSdlsSoftwareRendererPixelForPixel) 
                 const std::vector<uint32_t> have = pixelsOf(got);
                 int differing = 0;
                 for (size_t i = 0; i < want.size(); ++i) {
-                    if (want[i] != have[i] && differing++ < 3)
+                    if (want[i] != have[i] && differing++ < 3) {
                         ADD_FAILURE() << "pixel " << i % 64 << ", " << i / 64 << ": SDL "
                                       << std::hex << want[i] << ", blitter " << have[i];
+                    }
                 }
                 EXPECT_EQ(differing, 0);
                 SDL_DestroyTexture(texture);
@@ -134,6 +142,8 @@ TEST_F(EngineGraphicsSpanBlitter, CopiesEqualSdlsSoftwareRendererPixelForPixel) 
                 SDL_FreeSurface(expected);
                 SDL_FreeSurface(got);
             }
+        }
+    }
     SDL_FreeSurface(source);
 }
 
@@ -160,8 +170,8 @@ TEST_F(EngineGraphicsSpanBlitter, ScaledCopiesEqualSdlsSoftwareRendererPixelForP
         {"a part, stretched one way", {4, 3, 11, 9}, {20, 5, 40, 9}},
         {"odd factors", {1, 1, 27, 15}, {7, 9, 37, 23}},
     };
-    for (const Blend& blend : blends)
-        for (const Color4B& m : modulations)
+    for (const Blend& blend : blends) {
+        for (const Color4B& m : modulations) {
             for (const Size2& size : sizes) {
                 SCOPED_TRACE(testing::Message()
                              << blend.name << ", alpha mod " << int(m.a) << ", " << size.name);
@@ -191,9 +201,10 @@ TEST_F(EngineGraphicsSpanBlitter, ScaledCopiesEqualSdlsSoftwareRendererPixelForP
                 const std::vector<uint32_t> have = pixelsOf(got);
                 int differing = 0;
                 for (size_t i = 0; i < want.size(); ++i) {
-                    if (want[i] != have[i] && differing++ < 3)
+                    if (want[i] != have[i] && differing++ < 3) {
                         ADD_FAILURE() << "pixel " << i % 64 << ", " << i / 64 << ": SDL "
                                       << std::hex << want[i] << ", blitter " << have[i];
+                    }
                 }
                 EXPECT_EQ(differing, 0);
                 SDL_DestroyTexture(texture);
@@ -201,6 +212,8 @@ TEST_F(EngineGraphicsSpanBlitter, ScaledCopiesEqualSdlsSoftwareRendererPixelForP
                 SDL_FreeSurface(expected);
                 SDL_FreeSurface(got);
             }
+        }
+    }
     SDL_FreeSurface(source);
 }
 
@@ -256,9 +269,11 @@ TEST_F(EngineGraphicsSpanBlitter, RendererCopiesAxisAlignedQuadsItselfWithSdlsPi
         EXPECT_EQ(own->getFrameStats().opaqueCopies, 1);
         EXPECT_EQ(reference->getFrameStats().directCopies, 0);
         int differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
                 differing += own->readPixel(x, y) != reference->readPixel(x, y);
+            }
+        }
         EXPECT_EQ(differing, 0);
     }
 }

@@ -177,8 +177,9 @@ TEST_F(EngineGraphicsSprite, OpaqueAxisAlignedSpritesTakeTheCopyPathWithBlending
     scaled->setScaleX(-3);  // mirrored and stretched: still a copy
     Sprite* turned = Sprite::createWithTexture(solid(16, 16, Color4B{1, 2, 3, 255}));
     turned->setRotation(30);
-    for (Sprite* s : {opaque, translucent, fading, scaled, turned})
+    for (Sprite* s : {opaque, translucent, fading, scaled, turned}) {
         scene_->addChild(s);
+    }
     frame();
     EXPECT_EQ(renderer_->getFrameStats().copies, 4);
     EXPECT_EQ(renderer_->getFrameStats().opaqueCopies, 2);

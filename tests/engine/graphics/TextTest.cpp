@@ -24,8 +24,9 @@ graphics_test::PixelBox inkBounds(const RenderedText& t) {
 
 std::vector<uint8_t> inkOf(const RenderedText& t) {
     std::vector<uint8_t> v;
-    for (uint32_t p : t.pixels)
+    for (uint32_t p : t.pixels) {
         v.push_back(static_cast<uint8_t>(p >> 24));
+    }
     return v;
 }
 
