@@ -9,6 +9,7 @@
 class AdMediationManager;
 class CAppInfoDownloadManager;
 class CSettings;
+class PromoHooks;
 class SocketManager;
 class TextureUpdateManager;
 
@@ -65,6 +66,11 @@ public:
     virtual engine::Scene* CreateTitleScene();
     // One frame of the app-wide managers above the shell (LayerBase::tick, after the textures).
     virtual void TickAppManagers(float dt);
+    // The promotion pieces the title shows (banner strip, recommendation, apps page); null when
+    // there are none. Not owned: they outlive the scenes that use them (GameApp hands its own at
+    // launch; a test may hand a fake).
+    PromoHooks* GetPromoHooks() const { return promoHooks_; }
+    void SetPromoHooks(PromoHooks* hooks) { promoHooks_ = hooks; }
     // True while the running scene plays a round that has not been recorded yet: quitting now
     // loses it (the quit question says so, and the window's close button asks first).
     virtual bool IsRoundInProgress();
@@ -214,6 +220,8 @@ protected:
     bool musicWasPlaying_ = false;
 
 private:
+    PromoHooks* promoHooks_ = nullptr;
+
     bool IsSoundOn() const;
     bool IsMusicOn() const;
 };

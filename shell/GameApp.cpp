@@ -10,7 +10,7 @@
 #include "net/SocketManager.h"
 #include "promo/AdMediationManager.h"
 #include "promo/CAppInfoDownloadManager.h"
-#include "promo/PromoInstall.h"
+#include "promo/PromoTitleHooks.h"
 #include "shell/AppLog.h"
 #include "shell/FormatText.h"
 #include "shell/LaunchLayer.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr int kTitleLayerTag = 1;
 }  // namespace
 
-GameApp::GameApp() {
+GameApp::GameApp() : titlePromotion_(std::make_unique<PromoTitleHooks>()) {
     appInfoDownloadManager_ = new CAppInfoDownloadManager;
     adMediationManager_ = new AdMediationManager;
 }
@@ -42,6 +42,10 @@ GameApp::~GameApp() {
 
 GameApp* GameApp::GetInstance() {
     return dynamic_cast<GameApp*>(engine::Application::getInstance());
+}
+
+void GameApp::InstallTitlePromotion() {
+    SetPromoHooks(titlePromotion_.get());
 }
 
 bool GameApp::applicationDidFinishLaunching() {
@@ -60,7 +64,7 @@ bool GameApp::applicationDidFinishLaunching() {
     appInfoDownloadManager_->Init();
     adMediationManager_->Init();
     // The title's banner strip, recommendation and apps page.
-    InstallPromoHooks();
+    InstallTitlePromotion();
     if (socketManager_ == nullptr) {
         socketManager_ = SocketManager::create(settings_);
     }

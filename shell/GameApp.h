@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "engine/platform/Application.h"
 #include "shell/AppBase.h"
+
+class PromoTitleHooks;
 
 // The game's application object and the composition root: it makes the app-wide managers, runs
 // the launch scene and fills the hand-overs to the screens above the shell (the title scene, the
@@ -37,6 +40,10 @@ public:
     // The ad mediation, then the app-info download.
     void TickAppManagers(float dt) override;
 
+    // Hands the title the promotion library's pieces (the launch does; so may a test that runs
+    // the title without the launch scene).
+    void InstallTitlePromotion();
+
     // When the running scene's child with tag 1 is the title layer: its TouchCancel.
     void TouchCancel();
 
@@ -49,6 +56,7 @@ protected:
     void RotateAdMediation(AdRotation how) override;
 
 private:
+    std::unique_ptr<PromoTitleHooks> titlePromotion_;
     std::optional<long> randomSeed_;
     int initRandom_ = -1;
 };

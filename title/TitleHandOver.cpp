@@ -1,12 +1,13 @@
 #include "title/TitleHandOver.h"
 
-#include "title/PromoHooks.h"
-#include "title/TitleNodeAvatarSetting.h"
-
 #include "game/GameMainLayer.h"
 #include "game/HowtoLayer.h"
 #include "game/OptionLayer.h"
 #include "game/StatusWindow.h"
+#include "shell/AppBase.h"
+#include "title/PromoHooks.h"
+#include "title/TitleNodeAvatarSetting.h"
+#include "title/TitleShared.h"
 
 namespace title {
 
@@ -23,85 +24,94 @@ engine::Scene* HowtoScene() {
 }
 
 // The promotion subsystem (banner layer, recommendation layer, other-apps page, ad settings):
-// through the hooks the promotion library fills at launch; an empty hook is an absent piece.
+// through the hooks the application object hands the title; without hooks every piece is absent.
+
+namespace {
+
+PromoHooks* Hooks() {
+    AppBase* app = SharedApp();
+    return app != nullptr ? app->GetPromoHooks() : nullptr;
+}
+
+}  // namespace
 
 AdLayer* AddAdLayer(engine::Node* parent, int z) {
-    const PromoHooks& hooks = GetPromoHooks();
-    return hooks.addAdLayer ? hooks.addAdLayer(parent, z) : nullptr;
+    PromoHooks* hooks = Hooks();
+    return hooks != nullptr ? hooks->AddAdLayer(parent, z) : nullptr;
 }
 
 void AdLayerSetShowAd(AdLayer* adLayer, bool show) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (adLayer != nullptr && hooks.adLayerSetShowAd) {
-        hooks.adLayerSetShowAd(adLayer, show);
+    PromoHooks* hooks = Hooks();
+    if (adLayer != nullptr && hooks != nullptr) {
+        hooks->AdLayerSetShowAd(adLayer, show);
     }
 }
 
 bool AdLayerIsShowAd(AdLayer* adLayer) {
-    const PromoHooks& hooks = GetPromoHooks();
-    return adLayer != nullptr && hooks.adLayerIsShowAd && hooks.adLayerIsShowAd(adLayer);
+    PromoHooks* hooks = Hooks();
+    return adLayer != nullptr && hooks != nullptr && hooks->AdLayerIsShowAd(adLayer);
 }
 
 void AdLayerToucheBegan(AdLayer* adLayer, const engine::Vec2& screenPoint) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (adLayer != nullptr && hooks.adLayerToucheBegan) {
-        hooks.adLayerToucheBegan(adLayer, screenPoint);
+    PromoHooks* hooks = Hooks();
+    if (adLayer != nullptr && hooks != nullptr) {
+        hooks->AdLayerToucheBegan(adLayer, screenPoint);
     }
 }
 
 void AdLayerToucheEnded(AdLayer* adLayer, const engine::Vec2& screenPoint) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (adLayer != nullptr && hooks.adLayerToucheEnded) {
-        hooks.adLayerToucheEnded(adLayer, screenPoint);
+    PromoHooks* hooks = Hooks();
+    if (adLayer != nullptr && hooks != nullptr) {
+        hooks->AdLayerToucheEnded(adLayer, screenPoint);
     }
 }
 
 int TitleAdType() {
     // Without ad settings, their default: the recommendation layer.
-    const PromoHooks& hooks = GetPromoHooks();
-    return hooks.titleAdType ? hooks.titleAdType() : 0;
+    PromoHooks* hooks = Hooks();
+    return hooks != nullptr ? hooks->TitleAdType() : 0;
 }
 
 RecommendLayer* AddRecommendLayer(engine::Node* parent) {
-    const PromoHooks& hooks = GetPromoHooks();
-    return hooks.addRecommendLayer ? hooks.addRecommendLayer(parent) : nullptr;
+    PromoHooks* hooks = Hooks();
+    return hooks != nullptr ? hooks->AddRecommendLayer(parent) : nullptr;
 }
 
 void RecommendLayerTick(RecommendLayer* layer, float dt) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (layer != nullptr && hooks.recommendLayerTick) {
-        hooks.recommendLayerTick(layer, dt);
+    PromoHooks* hooks = Hooks();
+    if (layer != nullptr && hooks != nullptr) {
+        hooks->RecommendLayerTick(layer, dt);
     }
 }
 
 void RecommendLayerToucheBegan(RecommendLayer* layer, const engine::Vec2& screenPoint) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (layer != nullptr && hooks.recommendToucheBegan) {
-        hooks.recommendToucheBegan(layer, screenPoint);
+    PromoHooks* hooks = Hooks();
+    if (layer != nullptr && hooks != nullptr) {
+        hooks->RecommendLayerToucheBegan(layer, screenPoint);
     }
 }
 
 void RecommendLayerToucheEnded(RecommendLayer* layer, const engine::Vec2& screenPoint) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (layer != nullptr && hooks.recommendToucheEnded) {
-        hooks.recommendToucheEnded(layer, screenPoint);
+    PromoHooks* hooks = Hooks();
+    if (layer != nullptr && hooks != nullptr) {
+        hooks->RecommendLayerToucheEnded(layer, screenPoint);
     }
 }
 
 TitleNodeApps* CreateAppsPage(float listTop) {
-    const PromoHooks& hooks = GetPromoHooks();
-    return hooks.createAppsPage ? hooks.createAppsPage(listTop) : nullptr;
+    PromoHooks* hooks = Hooks();
+    return hooks != nullptr ? hooks->CreateAppsPage(listTop) : nullptr;
 }
 
 TitleNodeBase* AsPage(TitleNodeApps* page) {
-    const PromoHooks& hooks = GetPromoHooks();
-    return page != nullptr && hooks.asPage ? hooks.asPage(page) : nullptr;
+    PromoHooks* hooks = Hooks();
+    return page != nullptr && hooks != nullptr ? hooks->AsPage(page) : nullptr;
 }
 
 void AppsPageTick(TitleNodeApps* page, float dt) {
-    const PromoHooks& hooks = GetPromoHooks();
-    if (page != nullptr && hooks.appsPageTick) {
-        hooks.appsPageTick(page, dt);
+    PromoHooks* hooks = Hooks();
+    if (page != nullptr && hooks != nullptr) {
+        hooks->AppsPageTick(page, dt);
     }
 }
 
@@ -132,8 +142,3 @@ void StatusWindowUpdateAvatarInfo(StatusWindow* window) {
 }
 
 }  // namespace title
-
-PromoHooks& GetPromoHooks() {
-    static PromoHooks hooks;
-    return hooks;
-}

@@ -7,7 +7,6 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/SdlRenderer.h"
-#include "promo/PromoInstall.h"
 #include "savedata/CSettings.h"
 #include "tests/promo/PromoFixture.h"
 #include "title/PromoHooks.h"
@@ -28,12 +27,11 @@ protected:
         UseOffscreenRenderer();
         ASSERT_NE(renderer_, nullptr);
         std::filesystem::create_directories(ST_PROMO_SCREENSHOT_DIR);
-        InstallPromoHooks();
     }
-    void TearDown() override { GetPromoHooks() = PromoHooks{}; }
 
     TitleLayer* StartTitle() {
         MakeApp();
+        app_->InstallTitlePromotion();
         // Pages looked at without the first-run nickname prompt over the title page.
         app_->GetSetting()->enableAvatarPrompt = false;
         engine::Scene* scene = TitleLayer::scene();

@@ -8,6 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/core/Ref.h"
 #include "engine/services/FileUtils.h"
 #include "net/CPacketScoreSendScore.h"
 #include "net/PacketFactory.h"
@@ -25,6 +26,7 @@
 #include "tests/support/ScriptedPeer.h"
 #include "tests/support/TempFolder.h"
 #include "title/PromoHooks.h"
+#include "title/TitleNodeBase.h"
 
 namespace shell_app_test {
 namespace {
@@ -214,8 +216,10 @@ TEST_F(ShellAppLifecycle, LaunchStartsThePromotionAndTheHostRotatesAdsOnlyOnline
     EXPECT_EQ(ads->GetState(), AdMediationManager::StateSettingDownload);
     EXPECT_EQ(app->GetAppInfoDownloadManager()->GetState(), CAppInfoDownloadManager::StateInit);
     // The title's promotion pieces are there.
-    EXPECT_TRUE(GetPromoHooks().addAdLayer);
-    EXPECT_TRUE(GetPromoHooks().createAppsPage);
+    ASSERT_NE(app->GetPromoHooks(), nullptr);
+    engine::RefPtr<TitleNodeBase> appsPage(
+        app->GetPromoHooks()->AsPage(app->GetPromoHooks()->CreateAppsPage(212)));
+    EXPECT_NE(appsPage, nullptr);
 
     // The title scene the launch screen hands over to ticks both managers through to their ends.
     director_.stepFor(2.0f);
@@ -239,7 +243,6 @@ TEST_F(ShellAppLifecycle, LaunchStartsThePromotionAndTheHostRotatesAdsOnlyOnline
     engine::Director::reset();
     ResetJniGameAppForTests();
     hooks = JniHooks{};
-    GetPromoHooks() = PromoHooks{};
 }
 
 // The activity calls NativeCallRotateAd and NativeCallExit from its own threads while the engine
@@ -281,7 +284,6 @@ TEST_F(ShellHostThreads, RotateAdAndExitFromAnotherThreadRunAtTheNextFrame) {
     engine::Director::reset();
     ResetJniGameAppForTests();
     hooks = JniHooks{};
-    GetPromoHooks() = PromoHooks{};
 }
 
 }  // namespace
