@@ -43,7 +43,7 @@ Autopilot* Autopilot::create(const Options& options) {
     return pilot;
 }
 
-Autopilot::Autopilot(const Options& options) : options(options) {}
+Autopilot::Autopilot(const Options& options) : options_(options) {}
 
 Autopilot::~Autopilot() = default;
 
@@ -79,27 +79,27 @@ void Autopilot::update(float dt) {
     if (StorageNotice* notice = StorageNotice::GetOpen()) {
         if (engine::Sprite* close =
                 notice->GetMessageBox()->GetButton(MessageBoxView::ButtonClose)) {
-            if (notice != noticeSeen.get()) {
-                noticeSeen = notice;  // drawn from the next frame on
-                noticeShot = false;
+            if (notice != noticeSeen_.get()) {
+                noticeSeen_ = notice;  // drawn from the next frame on
+                noticeShot_ = false;
                 Report("notice: " + notice->GetMessageBox()->GetMessage());
                 return;
             }
-            if (!noticeShot) {
-                noticeShot = true;
+            if (!noticeShot_) {
+                noticeShot_ = true;
                 Shot("notice");
             }
             Tap(ScreenPoint(close));
             return;
         }
     }
-    stateTime += dt;
-    if (stateTime > options.screenLimit) {
-        Fail("state " + std::to_string(state) + " took longer than " +
-             std::to_string(static_cast<int>(options.screenLimit)) + " s");
+    stateTime_ += dt;
+    if (stateTime_ > options_.screenLimit) {
+        Fail("state " + std::to_string(state_) + " took longer than " +
+             std::to_string(static_cast<int>(options_.screenLimit)) + " s");
         return;
     }
-    switch (state) {
+    switch (state_) {
         case StateWaitTitle:
             tickStateWaitTitle(dt);
             break;
@@ -150,13 +150,13 @@ void Autopilot::tickStateTapStart(float) {
         Enter(StateWaitTitle);
         return;
     }
-    if (stateTime < kSettle) {
+    if (stateTime_ < kSettle) {
         return;
     }
     if (RunningTitle()->IsNicknamePromptShown()) {
         Shot("nickname-prompt");
         Report("first-run nickname prompt");
-        nicknameStep = 0;
+        nicknameStep_ = 0;
         Enter(StateNickname);
         return;
     }
@@ -173,25 +173,25 @@ void Autopilot::tickStateNickname(float) {
         return;
     }
     // The prompt's window has its top-left corner at (0, 56): the nickname plate, then OK.
-    switch (nicknameStep) {
+    switch (nicknameStep_) {
         case 0:
             Tap(Vec2(180, 56 + 42));
-            nicknameStep = 1;
+            nicknameStep_ = 1;
             break;
         case 1:
             if (engine::EditBox* box = engine::EditBox::editing()) {
-                box->insertText(options.nickname);
+                box->insertText(options_.nickname);
                 box->pressReturn();
-                nicknameStep = 2;
-                stateTime = 0.0f;
+                nicknameStep_ = 2;
+                stateTime_ = 0.0f;
             }
             break;
         default:
-            if (stateTime > 0.3f) {
+            if (stateTime_ > 0.3f) {
                 Shot("nickname");
-                Report("nickname " + options.nickname);
+                Report("nickname " + options_.nickname);
                 Tap(Vec2(296, 56 + 24));
-                stateTime = 0.0f;
+                stateTime_ = 0.0f;
             }
             break;
     }
@@ -206,13 +206,13 @@ void Autopilot::tickStateWaitPlay(float dt) {
     // The support lines show from the count-up on and fade a second after it, as the OK button
     // comes.
     if (gameState >= GameMainLayer::StateInitCountupSupport) {
-        countUpTime += dt;
+        countUpTime_ += dt;
     }
     const bool clear = !Director::getInstance()->isInTransition();
-    if (!supportShot && clear &&
-        (countUpTime > 0.3f || gameState == GameMainLayer::StateSupportShown)) {
-        supportShot = true;
-        supporters = static_cast<int>(layer->GetSupportEntries().size());
+    if (!supportShot_ && clear &&
+        (countUpTime_ > 0.3f || gameState == GameMainLayer::StateSupportShown)) {
+        supportShot_ = true;
+        supporters_ = static_cast<int>(layer->GetSupportEntries().size());
         Shot("support");
         Report("support: " + std::to_string(layer->GetSupportEntries().size()) + " supporters");
     }
@@ -259,41 +259,41 @@ void Autopilot::tickStatePlay(float) {
         return;
     }
     if (layer->GetState() >= GameMainLayer::StateInitFinish) {
-        score = layer->GetScore();
-        Report("round: " + std::to_string(flicks) + " flicks, score " + std::to_string(score));
+        score_ = layer->GetScore();
+        Report("round: " + std::to_string(flicks_) + " flicks, score " + std::to_string(score_));
         Enter(StateResult);
         return;
     }
-    if (flicks == 3 && !playShot) {
-        playShot = true;
+    if (flicks_ == 3 && !playShot_) {
+        playShot_ = true;
         Shot("play");
     }
     const int playState = layer->GetState();
-    if (playState == GameMainLayer::StateSniper && stateTime >= kFlickGap) {
+    if (playState == GameMainLayer::StateSniper && stateTime_ >= kFlickGap) {
         // One shot when the button is ready (the marked otter in the scope or not), then out.
         engine::Sprite* fire = layer->GetSniperFireButton();
-        if (!sniperFired && fire != nullptr && fire->getOpacity() == 255) {
-            sniperFired = true;
+        if (!sniperFired_ && fire != nullptr && fire->getOpacity() == 255) {
+            sniperFired_ = true;
             Tap(ScreenPoint(fire));
-        } else if (sniperFired) {
+        } else if (sniperFired_) {
             Tap(ScreenPoint(layer->GetItemIcon(ScallopTypeSniper)));
         }
-        stateTime = 0.0f;
+        stateTime_ = 0.0f;
         return;
     }
     if (playState != GameMainLayer::StatePlay || layer->GetCurrentScallop() == nullptr ||
-        stateTime < kFlickGap) {
+        stateTime_ < kFlickGap) {
         return;
     }
-    if (options.item >= 1 && options.item <= 4 && !itemUsed &&
-        layer->GetItemCount(options.item) > 0) {
-        itemUsed = true;
-        Tap(ScreenPoint(layer->GetItemIcon(options.item)));
-        stateTime = 0.0f;
+    if (options_.item >= 1 && options_.item <= 4 && !itemUsed_ &&
+        layer->GetItemCount(options_.item) > 0) {
+        itemUsed_ = true;
+        Tap(ScreenPoint(layer->GetItemIcon(options_.item)));
+        stateTime_ = 0.0f;
         return;
     }
     flickEnd = AimPoint();
-    flickStep = 0;
+    flickStep_ = 0;
     Enter(StateFlick);
 }
 
@@ -302,9 +302,9 @@ void Autopilot::tickStateFlick(float) {
     const int ids[1] = {kTouchId};
     // One step a frame: touch the scallop, pull half way, pull all the way, let go.
     const Vec2 points[4] = {kThrowSpot, (kThrowSpot + flickEnd) * 0.5f, flickEnd, flickEnd};
-    const float xs[1] = {points[flickStep].x};
-    const float ys[1] = {points[flickStep].y};
-    switch (flickStep) {
+    const float xs[1] = {points[flickStep_].x};
+    const float ys[1] = {points[flickStep_].y};
+    switch (flickStep_) {
         case 0:
             director->handleTouchesBegin(1, ids, xs, ys);
             break;
@@ -314,11 +314,11 @@ void Autopilot::tickStateFlick(float) {
             break;
         default:
             director->handleTouchesEnd(1, ids, xs, ys);
-            ++flicks;
+            ++flicks_;
             Enter(StatePlay);
             return;
     }
-    ++flickStep;
+    ++flickStep_;
 }
 
 void Autopilot::tickStateResult(float) {
@@ -328,7 +328,7 @@ void Autopilot::tickStateResult(float) {
         return;
     }
     if (layer->GetState() == GameMainLayer::StateFinishShown && layer->GetOkButton() != nullptr &&
-        layer->GetOkButton()->getOpacity() == 255 && stateTime > kSettle) {
+        layer->GetOkButton()->getOpacity() == 255 && stateTime_ > kSettle) {
         Shot("result");
         Tap(ScreenPoint(layer->GetOkButton()));
     }
@@ -352,8 +352,8 @@ void Autopilot::tickStateExperience(float) {
         return;
     }
     if (window->GetState() == StatusWindow::StateUpgrade) {
-        if (!levelUpShot) {
-            levelUpShot = true;
+        if (!levelUpShot_) {
+            levelUpShot_ = true;
             Shot("level-up");
             Report("level up");
         }
@@ -366,11 +366,11 @@ void Autopilot::tickStateExperience(float) {
         }
         return;
     }
-    if (window->IsWaitQuitTap() && stateTime > kSettle) {
+    if (window->IsWaitQuitTap() && stateTime_ > kSettle) {
         Shot("experience");
         Report("experience");
         Tap(Vec2(160, 240));
-        stateTime = 0.0f;
+        stateTime_ = 0.0f;
     }
 }
 
@@ -381,11 +381,11 @@ void Autopilot::tickStateBonus(float) {
         return;
     }
     if (layer->GetState() == GameMainLayer::StateGetCountBonus && layer->GetOkButton() != nullptr &&
-        layer->GetOkButton()->getOpacity() == 255 && stateTime > kSettle) {
+        layer->GetOkButton()->getOpacity() == 255 && stateTime_ > kSettle) {
         Shot("bonus");
         Report("bonus");
         Tap(ScreenPoint(layer->GetOkButton()));
-        stateTime = 0.0f;
+        stateTime_ = 0.0f;
     }
     if (layer->GetState() >= GameMainLayer::StateInitFadeToTitle) {
         Enter(StateWaitTitleAgain);
@@ -396,12 +396,12 @@ void Autopilot::tickStateWaitTitleAgain(float) {
     if (RunningTitle() == nullptr) {
         return;
     }
-    if (stateTime < kSettle * 2) {
+    if (stateTime_ < kSettle * 2) {
         return;
     }
     Shot("title-again");
     Report("back at the title");
-    titlePage = RunningTitle()->GetScrollLayer()->GetCurrentPage();
+    titlePage_ = RunningTitle()->GetScrollLayer()->GetCurrentPage();
     Enter(StateTour);
 }
 
@@ -411,60 +411,60 @@ void Autopilot::tickStateTour(float) {
         Fail("the title scene went away during the tour of its pages");
         return;
     }
-    if (stateTime < kSettle) {
+    if (stateTime_ < kSettle) {
         return;
     }
-    if (pagesSeen > 0) {
-        if (title->GetScrollLayer()->GetCurrentPage() == titlePage || pagesSeen > 16) {
-            Report("title pages: " + std::to_string(pagesSeen - 1));
+    if (pagesSeen_ > 0) {
+        if (title->GetScrollLayer()->GetCurrentPage() == titlePage_ || pagesSeen_ > 16) {
+            Report("title pages: " + std::to_string(pagesSeen_ - 1));
             Finish();
             return;
         }
-        Shot("page-" + std::to_string(pagesSeen));
+        Shot("page-" + std::to_string(pagesSeen_));
     }
-    ++pagesSeen;
+    ++pagesSeen_;
     Tap(Vec2(304, 240));  // the right arrow
-    stateTime = 0.0f;
+    stateTime_ = 0.0f;
 }
 
 void Autopilot::Enter(State next) {
-    state = next;
-    stateTime = 0.0f;
+    state_ = next;
+    stateTime_ = 0.0f;
 }
 
 void Autopilot::Fail(const std::string& why) {
-    failure = why;
+    failure_ = why;
     Report("autopilot failed: " + why);
     Shot("failed");
-    state = StateFailed;
-    if (options.endDirector) {
+    state_ = StateFailed;
+    if (options_.endDirector) {
         Director::getInstance()->end();
     }
 }
 
 void Autopilot::Finish() {
-    state = StateDone;
-    if (options.endDirector) {
+    state_ = StateDone;
+    if (options_.endDirector) {
         Director::getInstance()->end();
     }
 }
 
 void Autopilot::Shot(const std::string& name) {
-    screens.push_back(name);
-    if (options.shotsDir.empty() || !options.saveFrame) {
+    screens_.push_back(name);
+    if (options_.shotsDir.empty() || !options_.saveFrame) {
         return;
     }
     char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%02d-", ++shotNumber);
-    const std::string path = options.shotsDir + "/" + prefix + name + ".png";
-    if (options.saveFrame(path)) {
-        shots.push_back(path);
+    std::snprintf(prefix, sizeof prefix, "%02d-", ++shotNumber_);
+    const std::string path = options_.shotsDir + "/" + prefix + name + ".png";
+    if (options_.saveFrame(path)) {
+        shots_.push_back(path);
     }
 }
 
 void Autopilot::Report(const std::string& line) {
-    if (options.report) {
-        options.report(line);
+    if (options_.report) {
+        options_.report(line);
     }
 }
 

@@ -58,18 +58,18 @@ public:
 
     void update(float dt);
 
-    State GetState() const { return state; }
-    bool IsOver() const { return state == StateDone || state == StateFailed; }
-    bool Succeeded() const { return state == StateDone; }
-    const std::string& GetFailure() const { return failure; }
-    int GetFlicks() const { return flicks; }
-    int GetScore() const { return score; }
+    State GetState() const { return state_; }
+    bool IsOver() const { return state_ == StateDone || state_ == StateFailed; }
+    bool Succeeded() const { return state_ == StateDone; }
+    const std::string& GetFailure() const { return failure_; }
+    int GetFlicks() const { return flicks_; }
+    int GetScore() const { return score_; }
     // Support entries the round started with.
-    int GetSupporters() const { return supporters; }
-    const std::vector<std::string>& GetShots() const { return shots; }
+    int GetSupporters() const { return supporters_; }
+    const std::vector<std::string>& GetShots() const { return shots_; }
     // Every screen the session passed, in order, with or without screenshots ("title", "play",
     // "level-up", "experience", "bonus", ...).
-    const std::vector<std::string>& GetScreens() const { return screens; }
+    const std::vector<std::string>& GetScreens() const { return screens_; }
 
 private:
     explicit Autopilot(const Options& options);
@@ -97,28 +97,28 @@ private:
     static TitleLayer* RunningTitle();
     static GameMainLayer* RunningPlay();
 
-    Options options;
-    State state = StateWaitTitle;
-    float stateTime = 0.0f;  // game seconds in the current state
-    int flickStep = 0;
-    int nicknameStep = 0;
+    Options options_;
+    State state_ = StateWaitTitle;
+    float stateTime_ = 0.0f;  // game seconds in the current state
+    int flickStep_ = 0;
+    int nicknameStep_ = 0;
     engine::Vec2 flickEnd;
-    int flicks = 0;
-    int score = 0;
-    int supporters = 0;
-    int shotNumber = 0;
-    int pagesSeen = 0;
-    const void* titlePage = nullptr;  // the page the tour started from (compared, never used)
+    int flicks_ = 0;
+    int score_ = 0;
+    int supporters_ = 0;
+    int shotNumber_ = 0;
+    int pagesSeen_ = 0;
+    const void* titlePage_ = nullptr;  // the page the tour started from (compared, never used)
     // The storage notice last reported, held so that a later one never shares its address.
-    engine::RefPtr<StorageNotice> noticeSeen;
-    bool noticeShot = false;  // ... and its screenshot taken
-    bool supportShot = false;
-    float countUpTime = 0.0f;
-    bool playShot = false;
-    bool itemUsed = false;
-    bool sniperFired = false;
-    bool levelUpShot = false;
-    std::string failure;
-    std::vector<std::string> shots;
-    std::vector<std::string> screens;
+    engine::RefPtr<StorageNotice> noticeSeen_;
+    bool noticeShot_ = false;  // ... and its screenshot taken
+    bool supportShot_ = false;
+    float countUpTime_ = 0.0f;
+    bool playShot_ = false;
+    bool itemUsed_ = false;
+    bool sniperFired_ = false;
+    bool levelUpShot_ = false;
+    std::string failure_;
+    std::vector<std::string> shots_;
+    std::vector<std::string> screens_;
 };

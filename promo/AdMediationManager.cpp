@@ -61,10 +61,10 @@ void AdMediationManager::tickStateInitSettingDownload() {
     engine::HttpRequest request;
     request.url = promo::DownloadBaseUrl(setting::kAdInfoHost, kAdInfoPath) + name;
     request.tag = name;
-    const uint64_t id = ++requestId_;
-    std::weak_ptr<char> alive = alive_;
+    const uint64_t id = ++requestId;
+    std::weak_ptr<char> alive = aliveToken;
     request.onComplete = [this, alive, id](const engine::HttpResponse& response) {
-        if (!alive.expired() && id == requestId_) {
+        if (!alive.expired() && id == requestId) {
             OnDownloaded(response);
         }
     };

@@ -89,6 +89,6 @@ private:
     bool enableRotateAdRandom = false;
 
     // A completion finds its manager only while it lives and only for the request in hand.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
-    uint64_t requestId_ = 0;
+    std::shared_ptr<char> aliveToken = std::make_shared<char>();
+    uint64_t requestId = 0;
 };

@@ -41,7 +41,7 @@ void CAppInfoDownloadManager::Init() {
     listFiles = {"app_info_list_old.txt", "app_info_list.txt"};
     app = AppBase::GetInstance();
     settings = app != nullptr ? app->GetSetting() : nullptr;
-    ++runId_;
+    ++runId;
     pendingIcons = 0;
     state = StateInit;
 }
@@ -106,7 +106,7 @@ void CAppInfoDownloadManager::tickStateInitDownload() {
         return;
     }
     iconPos = 0;
-    iconAttempts_ = 0;
+    iconAttempts = 0;
     state = StateSetDownloadQue;
 }
 
@@ -121,12 +121,12 @@ void CAppInfoDownloadManager::tickStateSetDownloadQue() {
         }
         // One entry a frame. An icon the server cannot supply matching is passed over after a
         // few tries rather than asked for on every frame of the run.
-        if ((!digest.empty() && digest == entry->md5) || iconAttempts_ >= kMaxIconAttempts) {
+        if ((!digest.empty() && digest == entry->md5) || iconAttempts >= kMaxIconAttempts) {
             ++iconPos;
-            iconAttempts_ = 0;
+            iconAttempts = 0;
             return;
         }
-        ++iconAttempts_;
+        ++iconAttempts;
         ++pendingIcons;
         state = StateWaitIcon;
         RequestDownload(BaseUrl(), IconFileName(entry->index));
@@ -215,10 +215,10 @@ void CAppInfoDownloadManager::RequestDownload(const std::string& base, const std
     engine::HttpRequest request;
     request.url = base + name;
     request.tag = name;
-    std::weak_ptr<char> alive = alive_;
-    const uint64_t run = runId_;
+    std::weak_ptr<char> alive = aliveToken;
+    const uint64_t run = runId;
     request.onComplete = [this, alive, run](const engine::HttpResponse& response) {
-        if (!alive.expired() && run == runId_) {
+        if (!alive.expired() && run == runId) {
             OnDownloaded(response);
         }
     };

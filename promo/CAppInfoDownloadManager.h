@@ -92,8 +92,8 @@ private:
     int state = StateIdle;
     int iconPos = -1;
 
-    int iconAttempts_ = 0;  // requests made for the entry at iconPos
+    int iconAttempts = 0;  // requests made for the entry at iconPos
     // A completion finds its manager only while it lives and only for a request of this run.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
-    uint64_t runId_ = 0;
+    std::shared_ptr<char> aliveToken = std::make_shared<char>();
+    uint64_t runId = 0;
 };

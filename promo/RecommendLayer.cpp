@@ -64,10 +64,10 @@ bool RecommendLayer::Recommend() {
     const int chosen = r > 49 ? offerable.back()
                               : offerable[promo::RandomIndex(static_cast<int>(offerable.size()))];
     if (chosen == manager->GetAppInfoCount() - 1) {
-        messageFile_ = kNewestMessage;
+        messageFile = kNewestMessage;
     } else {
-        messageFile_.clear();
-        app->GetString("RecommendMsgFileName", messageFile_);
+        messageFile.clear();
+        app->GetString("RecommendMsgFileName", messageFile);
     }
 
     std::string iconFile;
@@ -83,8 +83,8 @@ bool RecommendLayer::Recommend() {
         icon->setScale(kIconScale);
     }
     iconSprite = AddPicture(icon, kIconPoint);
-    messageSprite = AddPicture(
-        messageFile_.empty() ? nullptr : engine::Sprite::create(messageFile_), kMessagePoint);
+    messageSprite = AddPicture(messageFile.empty() ? nullptr : engine::Sprite::create(messageFile),
+                               kMessagePoint);
     return true;
 }
 

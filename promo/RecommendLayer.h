@@ -40,7 +40,7 @@ public:
     engine::Sprite* GetIconSprite() const { return iconSprite; }
     engine::Sprite* GetMessageSprite() const { return messageSprite; }
     // The picture the message sprite was made from.
-    const std::string& GetMessageFile() const { return messageFile_; }
+    const std::string& GetMessageFile() const { return messageFile; }
     const std::string& GetStoreUrl() const { return storeUrl; }
 
 protected:
@@ -60,5 +60,5 @@ private:
     engine::Sprite* messageSprite = nullptr;  // child
     std::string storeUrl;
     std::string appId;
-    std::string messageFile_;
+    std::string messageFile;
 };

@@ -199,21 +199,21 @@ void MD5Final(uint8_t digest[16], MD5Context* ctx) {
 }
 
 void CGetMD5::Init() {
-    MD5Init(&ctx_);
+    MD5Init(&ctx);
 }
 
 void CGetMD5::Update(const void* data, size_t length) {
-    MD5Update(&ctx_, data, length);
+    MD5Update(&ctx, data, length);
 }
 
 void CGetMD5::GetBin(uint8_t out[16]) {
-    MD5Final(out, &ctx_);
-    MD5Init(&ctx_);
+    MD5Final(out, &ctx);
+    MD5Init(&ctx);
 }
 
 void CGetMD5::GetStr(char out[33]) {
     uint8_t digest[16];
-    MD5Final(digest, &ctx_);
+    MD5Final(digest, &ctx);
     ToUpperHex(digest, out);
 }
 

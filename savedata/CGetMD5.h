@@ -31,7 +31,7 @@ public:
     void GetStr(char out[33]);
 
 private:
-    MD5Context ctx_;
+    MD5Context ctx;
 };
 
 // The 32 upper-case hexadecimal digits of the MD5 of the bytes.

@@ -141,8 +141,8 @@ void CSettingBase::Save() {
         engine::renameFile(path, backup);
     }
 
-    m_keyIndex = DrawKeyIndex();
-    Store()->setIntegerForKey(DigestKey(kKeyCodeName), m_keyIndex);
+    keyIndex = DrawKeyIndex();
+    Store()->setIntegerForKey(DigestKey(kKeyCodeName), keyIndex);
     WriteDataInt(m_timeAppInfoDownload, kTimeAppInfoDownloadName);
     SaveData();
     WriteSaveCount();
@@ -165,20 +165,20 @@ void CSettingBase::Save() {
 void CSettingBase::ReportSave(bool saved, const std::string& path) {
     // Once for each run of failures: every later save tries again, and says so when it works.
     if (saved) {
-        if (m_saveFailing) {
-            m_saveFailing = false;
+        if (saveFailing) {
+            saveFailing = false;
             engine::writeLog(engine::LogLevel::Info, "the game saves again to ", path);
         }
         return;
     }
-    if (m_saveFailing) {
+    if (saveFailing) {
         return;
     }
-    m_saveFailing = true;
+    saveFailing = true;
     engine::writeLog(engine::LogLevel::Error, "cannot save the game to ", path,
                      ": progress is kept until the game ends; trying again at every save");
-    if (m_onSaveFailed) {
-        m_onSaveFailed(path);
+    if (onSaveFailed) {
+        onSaveFailed(path);
     }
 }
 
@@ -187,10 +187,10 @@ void CSettingBase::Load() {
 
     const std::string path = Store()->getXMLFilePath();
     engine::UserDefault::destroyInstance();
-    m_saveCount = path.empty() ? 0 : TakeNewestRecord(path);
+    saveCount = path.empty() ? 0 : TakeNewestRecord(path);
 
-    m_keyIndex = Store()->getIntegerForKey(DigestKey(kKeyCodeName), -1);
-    if (m_keyIndex < 0) {
+    keyIndex = Store()->getIntegerForKey(DigestKey(kKeyCodeName), -1);
+    if (keyIndex < 0) {
         Save();
         return;
     }
@@ -199,18 +199,17 @@ void CSettingBase::Load() {
 }
 
 void CSettingBase::WriteSaveCount() {
-    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), keyIndex);
     if (!key) {
         return;
     }
-    if (m_saveCount < INT_MAX) {
-        ++m_saveCount;
+    if (saveCount < INT_MAX) {
+        ++saveCount;
     }
     // The digest leaves the counter's own two entries out, so they are overwritten in place.
     NameKeys& keys = KeysOf(kSaveCountName);
-    const std::string check = DigestKey(CountPlainForm(m_saveCount, Store()->entries()));
-    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(m_saveCount, *key),
-                              keys.valueEntry);
+    const std::string check = DigestKey(CountPlainForm(saveCount, Store()->entries()));
+    Store()->setIntegerForKey(keys.value, savedata::ScrambleInt(saveCount, *key), keys.valueEntry);
     Store()->setStringForKey(keys.check, check, keys.checkEntry);
 }
 
@@ -254,7 +253,7 @@ int CSettingBase::TakeNewestRecord(const std::string& path) {
 }
 
 void CSettingBase::WriteDataInt(int value, const std::string& name) {
-    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), keyIndex);
     if (!key) {
         return;
     }
@@ -265,7 +264,7 @@ void CSettingBase::WriteDataInt(int value, const std::string& name) {
 }
 
 bool CSettingBase::ReadDataInt(int& out, const std::string& name) {
-    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), keyIndex);
     if (!key) {
         return false;
     }
@@ -280,7 +279,7 @@ bool CSettingBase::ReadDataInt(int& out, const std::string& name) {
 }
 
 void CSettingBase::WriteDataString(const std::string& text, const std::string& name) {
-    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), keyIndex);
     if (!key) {
         return;
     }
@@ -291,7 +290,7 @@ void CSettingBase::WriteDataString(const std::string& text, const std::string& n
 }
 
 bool CSettingBase::ReadDataString(std::string& out, const std::string& name) {
-    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), m_keyIndex);
+    const std::optional<uint8_t> key = savedata::ScrambleByte(GetEncryptData(), keyIndex);
     if (!key) {
         return false;
     }
@@ -342,19 +341,19 @@ bool ReadRaw(engine::UserDefault* store, const savedata::ScrambleTable& table, i
 }  // namespace
 
 void CSettingBase::WriteDataFloat(float value, const std::string& name) {
-    WriteRaw(Store(), GetEncryptData(), m_keyIndex, value, name);
+    WriteRaw(Store(), GetEncryptData(), keyIndex, value, name);
 }
 
 bool CSettingBase::ReadDataFloat(float& out, const std::string& name) {
-    return ReadRaw(Store(), GetEncryptData(), m_keyIndex, out, name);
+    return ReadRaw(Store(), GetEncryptData(), keyIndex, out, name);
 }
 
 void CSettingBase::WriteDataDouble(double value, const std::string& name) {
-    WriteRaw(Store(), GetEncryptData(), m_keyIndex, value, name);
+    WriteRaw(Store(), GetEncryptData(), keyIndex, value, name);
 }
 
 bool CSettingBase::ReadDataDouble(double& out, const std::string& name) {
-    return ReadRaw(Store(), GetEncryptData(), m_keyIndex, out, name);
+    return ReadRaw(Store(), GetEncryptData(), keyIndex, out, name);
 }
 
 void CSettingBase::EraseData(const std::string& name) {
@@ -370,11 +369,11 @@ bool CSettingBase::HasData(const std::string& name) const {
 }
 
 CSettingBase::NameKeys& CSettingBase::KeysOf(const std::string& name) const {
-    auto found = nameKeys_.find(name);
-    if (found == nameKeys_.end()) {
-        found = nameKeys_
-                    .emplace(name, NameKeys{DigestKey(name), CheckKey(name), "", "", false, {}, {}})
-                    .first;
+    auto found = nameKeys.find(name);
+    if (found == nameKeys.end()) {
+        found =
+            nameKeys.emplace(name, NameKeys{DigestKey(name), CheckKey(name), "", "", false, {}, {}})
+                .first;
     }
     return found->second;
 }

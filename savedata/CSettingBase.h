@@ -27,10 +27,10 @@ public:
     // Told the store file's path when saves start failing; set before Load (a first launch
     // saves at once).
     void SetSaveFailedHandler(std::function<void(const std::string& path)> handler) {
-        m_onSaveFailed = std::move(handler);
+        onSaveFailed = std::move(handler);
     }
     // The last save could not be written.
-    bool IsSaveFailing() const { return m_saveFailing; }
+    bool IsSaveFailing() const { return saveFailing; }
     // Sets the defaults, then reads every value that still checks; a first launch saves the
     // defaults at once. Called once at launch.
     virtual void Load();
@@ -67,7 +67,7 @@ public:
     static const char* PathFindFileName(const char* path);
 
     // 0-255 once saved; whatever "keyCode" held after a load (-1 when none).
-    int GetKeyIndex() const { return m_keyIndex; }
+    int GetKeyIndex() const { return keyIndex; }
 
     // Unix time of the last finished app-info download, saved as "m_timeAppInfoDownload"; the
     // app-info download manager sets it and then calls Save.
@@ -78,7 +78,7 @@ protected:
     // touched.
     static engine::UserDefault* Store();
 
-    int m_keyIndex = 0;
+    int keyIndex = 0;
 
 private:
     // D(name) and D(name + "Check"), kept per name: a save would otherwise hash every name twice
@@ -99,7 +99,7 @@ private:
     // D(plain), from the name's keep when the plain form is the one written last.
     static const std::string& CheckOf(NameKeys& keys, const std::string& plain);
 
-    mutable std::unordered_map<std::string, NameKeys> nameKeys_;
+    mutable std::unordered_map<std::string, NameKeys> nameKeys;
 
     // Stores the next save counter with a check over every other entry; written last.
     void WriteSaveCount();
@@ -110,7 +110,7 @@ private:
     // after.
     void ReportSave(bool saved, const std::string& path);
 
-    int m_saveCount = 0;  // of the record last loaded or saved; 0 for files without one
-    bool m_saveFailing = false;
-    std::function<void(const std::string& path)> m_onSaveFailed;
+    int saveCount = 0;  // of the record last loaded or saved; 0 for files without one
+    bool saveFailing = false;
+    std::function<void(const std::string& path)> onSaveFailed;
 };

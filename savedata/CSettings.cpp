@@ -57,7 +57,7 @@ const ListField<ScoreRankingInfo> kRankingFields[] = {
 
 }  // namespace
 
-CSettings::CSettings(const savedata::ScrambleTable& table) : table_(table) {}
+CSettings::CSettings(const savedata::ScrambleTable& table) : table(table) {}
 
 void CSettings::InitData() {
     settingSound = true;
@@ -85,14 +85,14 @@ void CSettings::InitData() {
 // SaveData's side: each value stored, and each list's entries beyond its length erased.
 class CSettings::Writer {
 public:
-    explicit Writer(CSettings& settings) : s_(settings) {}
+    explicit Writer(CSettings& settings) : s(settings) {}
 
-    void Bool(const bool& value, const char* name) { s_.WriteDataInt(value ? 1 : 0, name); }
-    void Int(const int& value, const std::string& name) { s_.WriteDataInt(value, name); }
-    void Text(const std::string& value, const char* name) { s_.WriteDataString(value, name); }
+    void Bool(const bool& value, const char* name) { s.WriteDataInt(value ? 1 : 0, name); }
+    void Int(const int& value, const std::string& name) { s.WriteDataInt(value, name); }
+    void Text(const std::string& value, const char* name) { s.WriteDataString(value, name); }
     void Texts(const std::vector<std::string>& list, const char* format) {
         for (size_t i = 0; i < list.size(); ++i) {
-            s_.WriteDataString(list[i], Indexed(format, i));
+            s.WriteDataString(list[i], Indexed(format, i));
         }
         EraseTail(list.size(), {format});
     }
@@ -105,9 +105,9 @@ public:
         for (size_t i = 0; i < list.size(); ++i) {
             for (const ListField<Entry>& field : fields) {
                 if (field.number != nullptr) {
-                    s_.WriteDataInt(list[i].*field.number, Indexed(field.format, i));
+                    s.WriteDataInt(list[i].*field.number, Indexed(field.format, i));
                 } else {
-                    s_.WriteDataString(list[i].*field.text, Indexed(field.format, i));
+                    s.WriteDataString(list[i].*field.text, Indexed(field.format, i));
                 }
             }
         }
@@ -117,33 +117,33 @@ public:
 private:
     // Removes the entries from index count on, as long as their first value is stored.
     void EraseTail(size_t count, const std::vector<const char*>& formats) {
-        for (size_t i = count; s_.HasData(Indexed(formats.front(), i)); ++i) {
+        for (size_t i = count; s.HasData(Indexed(formats.front(), i)); ++i) {
             for (const char* format : formats) {
-                s_.EraseData(Indexed(format, i));
+                s.EraseData(Indexed(format, i));
             }
         }
     }
 
-    CSettings& s_;
+    CSettings& s;
 };
 
 // LoadData's side: a value that fails to read keeps what it had. A list ends at the first entry
 // whose first value fails; that entry's other values that fail stay 0 or empty.
 class CSettings::Reader {
 public:
-    explicit Reader(CSettings& settings) : s_(settings) {}
+    explicit Reader(CSettings& settings) : s(settings) {}
 
     void Bool(bool& value, const char* name) {
         int stored = 0;
-        if (s_.ReadDataInt(stored, name)) {
+        if (s.ReadDataInt(stored, name)) {
             value = stored != 0;
         }
     }
-    void Int(int& value, const std::string& name) { s_.ReadDataInt(value, name); }
-    void Text(std::string& value, const char* name) { s_.ReadDataString(value, name); }
+    void Int(int& value, const std::string& name) { s.ReadDataInt(value, name); }
+    void Text(std::string& value, const char* name) { s.ReadDataString(value, name); }
     void Texts(std::vector<std::string>& list, const char* format) {
         list.clear();
-        for (std::string text; s_.ReadDataString(text, Indexed(format, list.size()));) {
+        for (std::string text; s.ReadDataString(text, Indexed(format, list.size()));) {
             list.push_back(text);
         }
     }
@@ -162,11 +162,11 @@ private:
     template <class Entry>
     bool Field(Entry& entry, const ListField<Entry>& field, size_t i) {
         return field.number != nullptr
-                   ? s_.ReadDataInt(entry.*field.number, Indexed(field.format, i))
-                   : s_.ReadDataString(entry.*field.text, Indexed(field.format, i));
+                   ? s.ReadDataInt(entry.*field.number, Indexed(field.format, i))
+                   : s.ReadDataString(entry.*field.text, Indexed(field.format, i));
     }
 
-    CSettings& s_;
+    CSettings& s;
 };
 
 template <class Io>

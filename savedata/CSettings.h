@@ -25,7 +25,7 @@ public:
     void SaveData() override;
     void LoadData() override;
     void InitData() override;
-    const savedata::ScrambleTable& GetEncryptData() const override { return table_; }
+    const savedata::ScrambleTable& GetEncryptData() const override { return table; }
 
     // Keeps the three best scores, best first, with score among the candidates.
     void UpdateScoreTop3(int score);
@@ -86,5 +86,5 @@ private:
     // Drops the oldest cache entries beyond the bound (a record of an older build may hold more).
     void TrimAvatarInfoCache();
 
-    savedata::ScrambleTable table_;
+    savedata::ScrambleTable table;
 };

@@ -33,7 +33,7 @@ bool IsHex(char c) {
 // A record whose key index the fuzzer sets, and whose values it compares.
 class FuzzRecord : public CSettings {
 public:
-    void SetKeyIndex(int index) { m_keyIndex = index; }
+    void SetKeyIndex(int index) { keyIndex = index; }
 };
 
 bool SameRecord(const CSettings& a, const CSettings& b) {

@@ -49,7 +49,7 @@ public:
     }
     const ScrambleTable& GetEncryptData() const override { return table_; }
 
-    void SetKeyIndex(int keyIndex) { m_keyIndex = keyIndex; }
+    void SetKeyIndex(int index) { keyIndex = index; }
 
 private:
     ScrambleTable table_;
