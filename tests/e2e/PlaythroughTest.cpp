@@ -690,6 +690,6 @@ TEST_P(E2eRandomPlay, AnyInputInAnyScreenKeepsTheGameWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, E2eRandomPlay, ::testing::Values(ServerKind::Reference),
-                         [](const auto&) { return "InProcess"; });
+                         [](const auto&) { return "InProcessServer"; });
 
 }  // namespace
