@@ -25,8 +25,9 @@ namespace {
 void installEditBoxOverlay(Renderer& renderer, SDL_Window* window, const DesktopInput* input) {
     renderer.setOverlay([](Renderer& r) { EditBox::drawEditingOverlay(r); });
     EditBox::setOverlayInstalled(true);
-    if (window == nullptr)
+    if (window == nullptr) {
         return;
+    }
     EditBox::setKeyboardHooks(
         [input](EditBox* box) {
             // Tells input methods where the field is (window points).
@@ -47,8 +48,9 @@ void installEditBoxOverlay(Renderer& renderer, SDL_Window* window, const Desktop
 
 // F11, or Alt+Enter, as in most desktop games; not while an edit box takes the keys.
 bool isFullscreenToggle(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || EditBox::editing() != nullptr)
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0 || EditBox::editing() != nullptr) {
         return false;
+    }
     const SDL_Keycode key = event.key.keysym.sym;
     return key == SDLK_F11 ||
            ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT) != 0);
@@ -66,8 +68,9 @@ SDL_GLContext createGlContext(SDL_Window* window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr)
+    if (context == nullptr) {
         return nullptr;
+    }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         SDL_GL_DeleteContext(context);
         return nullptr;
@@ -156,13 +159,16 @@ int DesktopRunner::runOffscreen() {
         for (int i = 0; i < frames && !director->isEnded(); ++i) {
             const Uint64 start = SDL_GetPerformanceCounter();
             director->step(1.0f / 60.0f);
-            if (gl != nullptr)
+            if (gl != nullptr) {
                 gl->finishFrame();  // no swap paces a pbuffer: unfinished frames pile up
+            }
             const double spent = (SDL_GetPerformanceCounter() - start) / frequency;
-            if (options_.onFrame)
+            if (options_.onFrame) {
                 options_.onFrame(FrameTiming{(start - begin) / frequency, spent});
-            if (spent < options_.offscreenFrameSeconds)
+            }
+            if (spent < options_.offscreenFrameSeconds) {
                 SDL_Delay(static_cast<Uint32>((options_.offscreenFrameSeconds - spent) * 1000.0));
+            }
         }
         if (!options_.screenshotPath.empty() && !renderer->saveFrame(options_.screenshotPath)) {
             writeLog(LogLevel::Error, "cannot save ", options_.screenshotPath, ": ",
@@ -179,8 +185,9 @@ int DesktopRunner::runOffscreen() {
 int DesktopRunner::runWindow() {
     const bool wantGl = options_.renderer != RendererChoice::Software;
     // OpenGL ES through EGL on X11 as well: GLX refuses ES contexts under Xvfb (GLXBadFBConfig).
-    if (wantGl)
+    if (wantGl) {
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         writeLog(LogLevel::Error, "SDL video: ", SDL_GetError());
         return 1;
@@ -202,8 +209,9 @@ int DesktopRunner::runWindow() {
     std::string why = "asked for";
     if (wantGl) {
         window = makeWindow(SDL_WINDOW_OPENGL);
-        if (window != nullptr)
+        if (window != nullptr) {
             context = createGlContext(window);
+        }
         const std::string name = context != nullptr ? GlRenderer::currentRendererString() : "";
         if (context == nullptr) {
             why = std::string("no GL context: ") + SDL_GetError();
@@ -219,11 +227,13 @@ int DesktopRunner::runWindow() {
             why = renderer != nullptr ? name : "the GL shaders do not build on " + name;
         }
         if (renderer == nullptr) {
-            if (context != nullptr)
+            if (context != nullptr) {
                 SDL_GL_DeleteContext(context);
+            }
             context = nullptr;
-            if (window != nullptr)
+            if (window != nullptr) {
                 SDL_DestroyWindow(window);
+            }
             window = nullptr;
             if (options_.renderer == RendererChoice::Gl) {
                 writeLog(LogLevel::Error, "GL renderer: ", why);
@@ -275,8 +285,9 @@ int DesktopRunner::runWindow() {
 
     uninstallEditBoxOverlay();
     renderer.reset();
-    if (context != nullptr)
+    if (context != nullptr) {
         SDL_GL_DeleteContext(context);
+    }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return code;
@@ -312,17 +323,20 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
                     continue;
                 }
                 if (event.type == SDL_KEYDOWN && options_.onKey && EditBox::editing() == nullptr &&
-                    options_.onKey(static_cast<int>(event.key.keysym.sym)))
+                    options_.onKey(static_cast<int>(event.key.keysym.sym))) {
                     continue;
+                }
                 input.handle(event);
             }
-            if (glRenderer != nullptr)
+            if (glRenderer != nullptr) {
                 drawableSize();
+            }
             // In the background no frame runs; the window still needs its last picture.
             if (input.takeRepaint() && !director->isAnimating()) {
                 director->redraw();
-                if (glRenderer != nullptr)
+                if (glRenderer != nullptr) {
                     SDL_GL_SwapWindow(window);
+                }
             }
             Uint64 now = SDL_GetPerformanceCounter();
             // Measured frame time, capped so that a stall (a dragged window) is not one huge step.
@@ -333,34 +347,40 @@ int DesktopRunner::runFrames(Renderer& renderer, SDL_Window* window, DesktopInpu
             const bool screenshot = lastFrame && !options_.screenshotPath.empty();
             // The SDL renderer saves the next frame before it shows it; GL reads the back buffer
             // after the frame is drawn and before the swap.
-            if (screenshot && glRenderer == nullptr)
+            if (screenshot && glRenderer == nullptr) {
                 renderer.saveFrame(options_.screenshotPath);
-            if (options_.stepFrame)
+            }
+            if (options_.stepFrame) {
                 options_.stepFrame(dt);
-            else
+            } else {
                 director->step(dt);
+            }
             if (glRenderer != nullptr) {
-                if (screenshot && !renderer.saveFrame(options_.screenshotPath))
+                if (screenshot && !renderer.saveFrame(options_.screenshotPath)) {
                     writeLog(LogLevel::Error, "cannot save ", options_.screenshotPath);
+                }
                 SDL_GL_SwapWindow(window);
             }
-            if (lastFrame)
+            if (lastFrame) {
                 break;
+            }
             const double interval =
                 director->getAnimationInterval() > 0 ? director->getAnimationInterval() : 1.0 / 60;
-            if (options_.onFrame)
+            if (options_.onFrame) {
                 options_.onFrame(
                     FrameTiming{(frameStart - begin) / frequency,
                                 (SDL_GetPerformanceCounter() - frameStart) / frequency});
+            }
             // Frames start on a fixed beat: the wait is counted to the next beat, not from the
             // end of the work, so the millisecond sleeps do not add up. A frame late by more than
             // a beat starts a new beat instead of rushing to catch up.
             deadline += interval;
             const double ahead = deadline - SDL_GetPerformanceCounter() / frequency;
-            if (ahead < -interval)
+            if (ahead < -interval) {
                 deadline = SDL_GetPerformanceCounter() / frequency;
-            else if (ahead > 0)
+            } else if (ahead > 0) {
                 SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
+            }
         }
     }
     director->setRenderer(nullptr);
