@@ -292,7 +292,7 @@ void Autopilot::tickStatePlay(float) {
         stateTime_ = 0.0f;
         return;
     }
-    flickEnd = AimPoint();
+    flickEnd_ = AimPoint();
     flickStep_ = 0;
     Enter(StateFlick);
 }
@@ -301,7 +301,7 @@ void Autopilot::tickStateFlick(float) {
     Director* director = Director::getInstance();
     const int ids[1] = {kTouchId};
     // One step a frame: touch the scallop, pull half way, pull all the way, let go.
-    const Vec2 points[4] = {kThrowSpot, (kThrowSpot + flickEnd) * 0.5f, flickEnd, flickEnd};
+    const Vec2 points[4] = {kThrowSpot, (kThrowSpot + flickEnd_) * 0.5f, flickEnd_, flickEnd_};
     const float xs[1] = {points[flickStep_].x};
     const float ys[1] = {points[flickStep_].y};
     switch (flickStep_) {

@@ -102,7 +102,7 @@ private:
     float stateTime_ = 0.0f;  // game seconds in the current state
     int flickStep_ = 0;
     int nicknameStep_ = 0;
-    engine::Vec2 flickEnd;
+    engine::Vec2 flickEnd_;
     int flicks_ = 0;
     int score_ = 0;
     int supporters_ = 0;

@@ -129,8 +129,8 @@ bool ReadDelta(const std::string& text, size_t* at, uint32_t from, uint32_t* to)
 
 class LineReader {
 public:
-    explicit LineReader(const std::string& line) : in_(line) {}
-    bool Word(std::string* w) { return static_cast<bool>(in_ >> *w); }
+    explicit LineReader(const std::string& line) : in(line) {}
+    bool Word(std::string* w) { return static_cast<bool>(in >> *w); }
     bool Int(int* v) {
         std::string w;
         if (!Word(&w)) {
@@ -176,11 +176,11 @@ public:
     }
     bool AtEnd() {
         std::string w;
-        return !(in_ >> w);
+        return !(in >> w);
     }
 
 private:
-    std::istringstream in_;
+    std::istringstream in;
 };
 
 bool ReadSupport(LineReader& in, Replay::Support* s) {

@@ -53,9 +53,9 @@ void WriteStart(const Replay::Start& start, CSettings* record) {
 
 }  // namespace
 
-bool ReplayPlayer::Start(const Replay& replay, CSettings* record, std::string* error) {
-    if (!replay.IsFromThisBuild()) {
-        *error = "the replay is from build " + replay.build + ", this is build " +
+bool ReplayPlayer::Start(const Replay& recorded, CSettings* record, std::string* error) {
+    if (!recorded.IsFromThisBuild()) {
+        *error = "the replay is from build " + recorded.build + ", this is build " +
                  Replay::BuildVersion() +
                  ": a round plays alike only in the build that recorded it";
         return false;
@@ -64,27 +64,27 @@ bool ReplayPlayer::Start(const Replay& replay, CSettings* record, std::string* e
         *error = "no record to play the round on";
         return false;
     }
-    replay_ = replay;
-    WriteStart(replay_.start, record);
-    engine::Scene* scene = GameMainLayer::sceneForReplay(&replay_);
-    if (scene == nullptr) {
+    replay = recorded;
+    WriteStart(replay.start, record);
+    engine::Scene* made = GameMainLayer::sceneForReplay(&replay);
+    if (made == nullptr) {
         *error = "the play scene cannot be made (pictures missing?)";
         return false;
     }
-    scene_ = scene;
-    layer_ = static_cast<GameMainLayer*>(scene->getChildren().front());
-    layer_->SetFrameStartHandler([this] { DeliverEventsDue(true); });
+    scene = made;
+    layer = static_cast<GameMainLayer*>(made->getChildren().front());
+    layer->SetFrameStartHandler([this] { DeliverEventsDue(true); });
     engine::Director* director = engine::Director::getInstance();
     if (director->getRunningScene() == nullptr) {
-        director->runWithScene(scene);
+        director->runWithScene(made);
     } else {
-        director->replaceScene(scene);
+        director->replaceScene(made);
         // The replacement happens at the end of a frame; the play layer runs no frame before.
-        for (int i = 0; i < 4 && !layer_->isRunning(); ++i) {
+        for (int i = 0; i < 4 && !layer->isRunning(); ++i) {
             director->step(0.0f);
         }
     }
-    if (!layer_->isRunning()) {
+    if (!layer->isRunning()) {
         *error = "the play scene did not start";
         return false;
     }
@@ -92,14 +92,14 @@ bool ReplayPlayer::Start(const Replay& replay, CSettings* record, std::string* e
 }
 
 float ReplayPlayer::NextFrameTime() const {
-    return frame_ < replay_.dts.size() ? replay_.dts[frame_] : 0.0f;
+    return frame < replay.dts.size() ? replay.dts[frame] : 0.0f;
 }
 
 void ReplayPlayer::DeliverTouches(const Replay::Event& event) {
     engine::TouchSet set;
     std::vector<engine::RefPtr<engine::Touch>> held;
     for (const Replay::TouchPoint& p : event.touches) {
-        engine::RefPtr<engine::Touch>& touch = touches_[p.id];
+        engine::RefPtr<engine::Touch>& touch = touches[p.id];
         if (!touch || event.kind == Replay::EventKind::Began) {
             touch = engine::Touch::create();
         }
@@ -109,37 +109,37 @@ void ReplayPlayer::DeliverTouches(const Replay::Event& event) {
     }
     switch (event.kind) {
         case Replay::EventKind::Began:
-            layer_->onTouchesBegan(set);
+            layer->onTouchesBegan(set);
             break;
         case Replay::EventKind::Moved:
-            layer_->onTouchesMoved(set);
+            layer->onTouchesMoved(set);
             break;
         case Replay::EventKind::Ended:
-            layer_->onTouchesEnded(set);
+            layer->onTouchesEnded(set);
             break;
         case Replay::EventKind::Cancelled:
-            layer_->onTouchesCancelled(set);
+            layer->onTouchesCancelled(set);
             break;
         default:
             break;
     }
     if (event.kind == Replay::EventKind::Ended || event.kind == Replay::EventKind::Cancelled) {
         for (const Replay::TouchPoint& p : event.touches) {
-            touches_.erase(p.id);
+            touches.erase(p.id);
         }
     }
 }
 
 void ReplayPlayer::DeliverEventsDue(bool duringFrame) {
-    while (nextEvent_ < replay_.events.size() && replay_.events[nextEvent_].frame <= frame_ &&
-           (duringFrame || !replay_.events[nextEvent_].duringFrame)) {
-        const Replay::Event& event = replay_.events[nextEvent_++];
+    while (nextEvent < replay.events.size() && replay.events[nextEvent].frame <= frame &&
+           (duringFrame || !replay.events[nextEvent].duringFrame)) {
+        const Replay::Event& event = replay.events[nextEvent++];
         switch (event.kind) {
             case Replay::EventKind::Answer:
-                layer_->DeliverReplayAnswer(event);
+                layer->DeliverReplayAnswer(event);
                 break;
             case Replay::EventKind::BackKey:
-                layer_->onBackKey();  // recorded only: the quit question paused the round
+                layer->onBackKey();  // recorded only: the quit question paused the round
                 break;
             default:
                 DeliverTouches(event);
@@ -149,25 +149,25 @@ void ReplayPlayer::DeliverEventsDue(bool duringFrame) {
 }
 
 bool ReplayPlayer::StepFrame() {
-    if (atEnd_) {
+    if (atEnd) {
         return false;
     }
     DeliverEventsDue(false);
-    if (frame_ >= replay_.dts.size()) {
+    if (frame >= replay.dts.size()) {
         DeliverEventsDue(true);  // a file cut short: what came in the frame that did not run
-        atEnd_ = true;
+        atEnd = true;
         return false;
     }
-    engine::Director::getInstance()->step(replay_.dts[frame_]);
-    ++frame_;
+    engine::Director::getInstance()->step(replay.dts[frame]);
+    ++frame;
     return true;
 }
 
 ReplayPlayer::Verdict ReplayPlayer::Check() const {
     Verdict verdict;
-    const std::vector<Replay::FrameDigest>& played = layer_->GetFrameDigests();
-    for (size_t i = 0; i < replay_.digests.size(); ++i) {
-        const Replay::FrameDigest& want = replay_.digests[i];
+    const std::vector<Replay::FrameDigest>& played = layer->GetFrameDigests();
+    for (size_t i = 0; i < replay.digests.size(); ++i) {
+        const Replay::FrameDigest& want = replay.digests[i];
         if (i >= played.size() || played[i].frame != want.frame ||
             played[i].digest != want.digest) {
             verdict.firstDifferentFrame = want.frame;
@@ -183,29 +183,28 @@ ReplayPlayer::Verdict ReplayPlayer::Check() const {
         }
     }
     char text[160];
-    if (replay_.finished) {
-        if (!layer_->IsReplayFinished()) {
+    if (replay.finished) {
+        if (!layer->IsReplayFinished()) {
             verdict.message = "the round did not reach its end in the replay's frames";
-            verdict.firstDifferentFrame = static_cast<int64_t>(replay_.dts.size());
+            verdict.firstDifferentFrame = static_cast<int64_t>(replay.dts.size());
             return verdict;
         }
-        if (layer_->GetScore() != replay_.score ||
-            layer_->GetFinalDigest() != replay_.finalDigest) {
+        if (layer->GetScore() != replay.score || layer->GetFinalDigest() != replay.finalDigest) {
             std::snprintf(text, sizeof text,
                           "the round ended with score %d, digest %016" PRIx64
                           "; the replay says score %d, digest %016" PRIx64,
-                          layer_->GetScore(), layer_->GetFinalDigest(), replay_.score,
-                          replay_.finalDigest);
+                          layer->GetScore(), layer->GetFinalDigest(), replay.score,
+                          replay.finalDigest);
             verdict.message = text;
-            verdict.firstDifferentFrame = static_cast<int64_t>(replay_.dts.size());
+            verdict.firstDifferentFrame = static_cast<int64_t>(replay.dts.size());
             return verdict;
         }
         std::snprintf(text, sizeof text, "score %d and digest %016" PRIx64 " match (%zu frames)",
-                      replay_.score, replay_.finalDigest, replay_.dts.size());
+                      replay.score, replay.finalDigest, replay.dts.size());
     } else {
         std::snprintf(text, sizeof text,
                       "an unfinished round: its %zu digests match (%zu frames, score now %d)",
-                      replay_.digests.size(), replay_.dts.size(), layer_->GetScore());
+                      replay.digests.size(), replay.dts.size(), layer->GetScore());
     }
     verdict.same = true;
     verdict.message = text;

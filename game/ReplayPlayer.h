@@ -28,12 +28,12 @@ public:
 
     // One recorded frame; false when none is left (the events after the last one delivered).
     bool StepFrame();
-    bool IsAtEnd() const { return atEnd_; }
-    uint32_t GetFrame() const { return frame_; }
-    uint32_t GetFrameCount() const { return static_cast<uint32_t>(replay_.dts.size()); }
+    bool IsAtEnd() const { return atEnd; }
+    uint32_t GetFrame() const { return frame; }
+    uint32_t GetFrameCount() const { return static_cast<uint32_t>(replay.dts.size()); }
     // The time of the next recorded frame (0 at the end).
     float NextFrameTime() const;
-    GameMainLayer* GetLayer() const { return layer_; }
+    GameMainLayer* GetLayer() const { return layer; }
 
     // Compares what the round came to with what the replay says (at the end).
     Verdict Check() const;
@@ -46,11 +46,11 @@ private:
     void DeliverEventsDue(bool duringFrame);
     void DeliverTouches(const Replay::Event& event);
 
-    Replay replay_;
-    engine::RefPtr<engine::Scene> scene_;
-    GameMainLayer* layer_ = nullptr;  // kept by scene_
-    std::map<int, engine::RefPtr<engine::Touch>> touches_;
-    size_t nextEvent_ = 0;
-    uint32_t frame_ = 0;
-    bool atEnd_ = false;
+    Replay replay;
+    engine::RefPtr<engine::Scene> scene;
+    GameMainLayer* layer = nullptr;  // kept by scene
+    std::map<int, engine::RefPtr<engine::Touch>> touches;
+    size_t nextEvent = 0;
+    uint32_t frame = 0;
+    bool atEnd = false;
 };

@@ -9,19 +9,19 @@ class RoundRandom {
 public:
     static constexpr uint64_t kMask = (uint64_t{1} << 48) - 1;
 
-    explicit RoundRandom(uint64_t seed = 0) : state_(seed & kMask) {}
+    explicit RoundRandom(uint64_t value = 0) : state(value & kMask) {}
 
     // The process generator's state, as the next lrand48() would start from; it is then moved
     // on by one draw, so the next round starts elsewhere.
     static uint64_t SeedFromProcess();
 
-    uint64_t GetSeed() const { return seed_; }
-    void Reset(uint64_t seed) { state_ = seed_ = seed & kMask; }
+    uint64_t GetSeed() const { return seed; }
+    void Reset(uint64_t value) { state = seed = value & kMask; }
 
     // As lrand48(): 31 bits.
     long Next() {
-        state_ = (state_ * 0x5DEECE66DULL + 0xBULL) & kMask;
-        return static_cast<long>(state_ >> 17);
+        state = (state * 0x5DEECE66DULL + 0xBULL) & kMask;
+        return static_cast<long>(state >> 17);
     }
 
     // The generator the round running now draws from (the most recently made play scene's);
@@ -30,6 +30,6 @@ public:
     static void SetCurrent(RoundRandom* random);
 
 private:
-    uint64_t state_;
-    uint64_t seed_ = state_;
+    uint64_t state;
+    uint64_t seed = state;
 };

@@ -10,7 +10,7 @@ class StateDigest {
 public:
     void Add(uint32_t v) {
         for (int i = 0; i < 4; ++i) {
-            hash_ = (hash_ ^ ((v >> (8 * i)) & 0xFFu)) * 0x100000001B3ULL;
+            hash = (hash ^ ((v >> (8 * i)) & 0xFFu)) * 0x100000001B3ULL;
         }
     }
     void Add(int v) { Add(static_cast<uint32_t>(v)); }
@@ -23,11 +23,11 @@ public:
     void Add(const std::string& s) {
         Add(static_cast<uint32_t>(s.size()));
         for (unsigned char c : s) {
-            hash_ = (hash_ ^ c) * 0x100000001B3ULL;
+            hash = (hash ^ c) * 0x100000001B3ULL;
         }
     }
-    uint64_t Value() const { return hash_; }
+    uint64_t Value() const { return hash; }
 
 private:
-    uint64_t hash_ = 0xCBF29CE484222325ULL;
+    uint64_t hash = 0xCBF29CE484222325ULL;
 };
