@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-struct Spec {
+struct PictureKind {
     int colorType;
     int depth;
     bool interlaced;
@@ -35,7 +35,7 @@ void writeToString(png_structp png, png_bytep data, png_size_t length) {
 
 // A picture libpng writes: random samples (row 0 all zero, so a colour key of 0 matches), every
 // filter allowed so libpng picks different ones per row.
-std::string writeWithLibpng(const Spec& s, uint32_t seed) {
+std::string writeWithLibpng(const PictureKind& s, uint32_t seed) {
     std::mt19937 random(seed);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -153,14 +153,14 @@ TEST(EnginePngDecoder, EveryColourTypeDepthAndInterlaceDecodesAsLibpngReadsIt) {
                         continue;  // those carry their own alpha
                     }
                     for (const auto& size : sizes) {
-                        const Spec spec{
+                        const PictureKind kind{
                             type, depths[type][d + 1], interlaced, transparency, size[0], size[1]};
                         SCOPED_TRACE(testing::Message()
-                                     << "type " << type << " depth " << spec.depth
+                                     << "type " << type << " depth " << kind.depth
                                      << (interlaced ? " Adam7" : "")
                                      << (transparency ? " tRNS" : "") << " " << size[0] << "x"
                                      << size[1]);
-                        const std::string file = writeWithLibpng(spec, seed++);
+                        const std::string file = writeWithLibpng(kind, seed++);
                         ASSERT_FALSE(file.empty());
                         PngImage expected;
                         ASSERT_TRUE(readWithLibpng(file, expected));
@@ -287,7 +287,7 @@ TEST(EnginePngDecoder, DamagedOrHostileFilesFailCleanly) {
         EXPECT_EQ(out.width, 0);
     }
     // Every cut of a real picture fails, none reads past the end.
-    const std::string whole = writeWithLibpng(Spec{6, 8, true, false, 9, 7}, 99);
+    const std::string whole = writeWithLibpng(PictureKind{6, 8, true, false, 9, 7}, 99);
     for (size_t n = 0; n < whole.size(); ++n) {
         PngImage out;
         EXPECT_FALSE(decodePng(reinterpret_cast<const uint8_t*>(whole.data()), n, out)) << n;
