@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture2D.h"
 #include "engine/graphics/TextureCache.h"
 #include "game/GameMainLayer.h"
+#include "game/ReplayPlayer.h"
 #include "game/ReplayStore.h"
 #include "game/StateDigest.h"
 #include "savedata/CSettings.h"
@@ -187,15 +188,7 @@ void GameMainLayer::onBackKey() {
 }
 
 void GameMainLayer::DeliverReplayAnswer(const Replay::Event& answer) {
-    settings->supportInfo.clear();
-    for (const Replay::Support& s : answer.support) {
-        SupportInfo entry;
-        entry.avatarType = s.avatarType;
-        entry.score = s.score;
-        entry.item = s.item;
-        entry.nickName = s.nickName;
-        settings->supportInfo.push_back(std::move(entry));
-    }
+    ReplayPlayer::RestoreSupport(answer.support, settings);
     OnRecvGameResSupport(answer.answered ? answer.nickName.c_str() : nullptr, answer.avatarType);
 }
 

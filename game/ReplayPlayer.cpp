@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Director.h"
 #include "game/GameMainLayer.h"
@@ -40,18 +41,22 @@ void WriteStart(const Replay::Start& start, CSettings* record) {
             record->avatarInfoCache.push_back(cache);
         }
     }
+    ReplayPlayer::RestoreSupport(start.support, record);
+}
+
+}  // namespace
+
+void ReplayPlayer::RestoreSupport(const std::vector<Replay::Support>& support, CSettings* record) {
     record->supportInfo.clear();
-    for (const Replay::Support& s : start.support) {
+    for (const Replay::Support& s : support) {
         SupportInfo entry;
         entry.avatarType = s.avatarType;
         entry.score = s.score;
         entry.item = s.item;
         entry.nickName = s.nickName;
-        record->supportInfo.push_back(entry);
+        record->supportInfo.push_back(std::move(entry));
     }
 }
-
-}  // namespace
 
 bool ReplayPlayer::Start(const Replay& recorded, CSettings* record, std::string* error) {
     if (!recorded.IsFromThisBuild()) {

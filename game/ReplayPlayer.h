@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -40,6 +41,9 @@ public:
 
     // The whole replay headless on the running director.
     static Verdict Run(const Replay& replay, CSettings* record);
+
+    // The record's support list as the replay holds it (at the start, and with the answer).
+    static void RestoreSupport(const std::vector<Replay::Support>& support, CSettings* record);
 
 private:
     // The events due before frame frame_ runs (duringFrame: those that come inside it).
