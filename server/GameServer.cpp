@@ -310,6 +310,10 @@ std::string ContentType(const fs::path& p) {
 
 }  // namespace
 
+int GameServerOptions::LoopCount() const {
+    return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 class GameServer::Impl {
 public:
     explicit Impl(GameServerOptions o)
@@ -318,7 +322,7 @@ public:
                                           : CEncryptDataUtil()),
           handler(store),
           peers(options.maxConnectionsPerAddress),
-          loops(MakeLoops(std::max(1, options.threads))),
+          loops(MakeLoops(options.LoopCount())),
           acceptor(acceptLoop),
           acceptRetry(acceptLoop),
           httpAcceptor(acceptLoop),
@@ -504,7 +508,7 @@ bool GameServer::Start(std::string* error) {
         Stop();
         return false;
     };
-    const int threads = std::max(1, s.options.threads);
+    const int threads = s.options.LoopCount();
     if (s.options.databasePath.empty()) {
         return fail("no database path");
     }

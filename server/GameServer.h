@@ -14,12 +14,17 @@ struct GameServerOptions {
     int httpPort = 10080;                 // 0: any free port; -1: no HTTP
     std::string filesDir;                 // holds ad_info/ and app_info/; empty: no files
     std::string databasePath;             // SQLite file; created when missing
-    int threads = 4;                      // worker threads of the game protocol
+    int threads = 0;                      // loops of the game protocol; 0: one per core
     double idleTimeoutSeconds = 15.0;     // silence that ends a connection
     double requestTimeoutSeconds = 30.0;  // a connection's whole life, however busy its peer
     int maxRequestBytes = 4096;           // largest request packet on the game port
     int maxConnectionsPerAddress = 128;   // open connections of one peer address; 0: no limit
     std::optional<CEncryptDataUtil::Table> scrambleTable;  // default: the process table
+
+    // The loops `threads` asks for: a request's database work runs on its loop, so by default
+    // every core has one (with four on a larger machine, the store's share of each request held
+    // the server to a fraction of what its sockets could carry).
+    int LoopCount() const;
 };
 
 // The reference game server: the framed TCP protocol (greeting, one request, its answer, close)

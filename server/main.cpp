@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
                    "SQLite database file (created when missing), or a postgresql:// URL "
                    "(several servers may share one PostgreSQL database)")
         ->capture_default_str();
-    app.add_option("--threads", options.threads, "Worker threads of the game protocol")
+    app.add_option("--threads", options.threads,
+                   "Loops of the game protocol, one thread each (0: one per core)")
         ->capture_default_str()
-        ->check(CLI::Range(1, 256));
+        ->check(CLI::Range(0, 256));
     app.add_option("--idle-timeout", options.idleTimeoutSeconds,
                    "Seconds a silent connection stays open")
         ->capture_default_str()

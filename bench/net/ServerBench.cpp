@@ -5,10 +5,11 @@
 // (default "1000,1000000"; "10000000" imports ten million in bulk batches) on SQLite, and on
 // PostgreSQL when ST_TEST_POSTGRES_URL names a database (scripts/with-postgres), where a run of
 // two servers sharing it takes a tenth of its requests as new bests. The same client against a
-// minimal server with our thread layout (one io_context per thread, an accepting thread handing
-// connections round, greet, read, answer a fixed packet, close) gives the protocol's floor; it
-// runs first, and each server run's vs_minimal counter is its rate over the minimal server's at
-// the same client count, vs_1k its rate over the same run at the smallest account count.
+// minimal server with our thread layout (as many loops as the server's, one per core unless
+// ST_BENCH_LOOPS names a count, and an accepting thread handing connections round; greet, read,
+// answer a fixed packet, close) gives the protocol's floor; it runs first, and each server run's
+// vs_minimal counter is its rate over the minimal server's at the same client count, vs_smallest
+// its rate over the same run at the smallest account count.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -50,8 +51,7 @@ using Bytes = std::vector<unsigned char>;
 
 namespace {
 
-const int kDefaultThreads = GameServerOptions().threads;
-constexpr int kRequestsPerRun = 3000;
+constexpr int kRequestsPerRun = 10000;
 constexpr int kImportBatch = 100000;
 
 // Account counts of the runs (ST_BENCH_ACCOUNTS, comma-separated).
@@ -65,6 +65,15 @@ std::vector<int> AccountCounts() {
         }
     }
     return out;
+}
+
+// Loops of every server of the run, the minimal one included: the server's default (one per
+// core) unless ST_BENCH_LOOPS names a count.
+int Loops() {
+    const char* env = std::getenv("ST_BENCH_LOOPS");
+    GameServerOptions o;
+    o.threads = env && *env ? std::max(1, std::atoi(env)) : 0;
+    return o.LoopCount();
 }
 
 // Round scores of real play, one a line.
@@ -315,6 +324,7 @@ struct Fixture {
             GameServerOptions o;
             o.port = 0;
             o.httpPort = -1;
+            o.threads = Loops();
             o.databasePath = database;
             o.maxConnectionsPerAddress = 0;  // every client is on 127.0.0.1
             servers.push_back(std::make_unique<GameServer>(o));
@@ -335,7 +345,7 @@ struct Fixture {
 };
 
 MinimalServer& Minimal() {
-    static MinimalServer* m = new MinimalServer(kDefaultThreads);  // lives until the process ends
+    static MinimalServer* m = new MinimalServer(Loops());  // lives until the process ends
     return *m;
 }
 
