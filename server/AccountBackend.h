@@ -97,6 +97,14 @@ public:
         virtual std::vector<Profile> AboveHigher(int64_t score, int64_t n) = 0;
         virtual std::vector<Profile> BelowSame(int64_t score, int64_t seq, int64_t n) = 0;
         virtual std::vector<Profile> BelowLower(int64_t score, int64_t n) = 0;
+        // Says which reads follow: Top(top), Me(rowId), and for the player its place with a cap
+        // up to `near` and up to `near` neighbours each way, so that a remote database can
+        // fetch them all in one round trip. The reads return the same either way.
+        virtual void Expect(int64_t rowId, int top, int64_t near) {
+            (void)rowId;
+            (void)top;
+            (void)near;
+        }
     };
 
     enum class Insert { Done, Taken, Failed };  // Taken: the friend ID or digest exists
@@ -115,7 +123,8 @@ public:
     virtual bool RaiseBest(int64_t rowId, int score) = 0;
     virtual bool RecordAppIconClick(int screenType, int appNo, int osType) = 0;
     virtual int64_t AppIconClicks(int screenType, int appNo, int osType) = 0;
-    // Runs body in one read-only snapshot; false when the snapshot could not be taken.
+    // Runs body in one read-only snapshot; false when the snapshot could not be taken. Body may
+    // run more than once (each run starts afresh): only the last run's reads form the snapshot.
     virtual bool ReadRanking(const std::function<void(RankingReader&)>& body) = 0;
     virtual int64_t MaxRowId() = 0;
     // Up to count players with a nickname, other than excludeRowId, by row from `from` on,

@@ -152,6 +152,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         return out;
     }
     backend_->ReadRanking([&](AccountBackend::RankingReader& r) {
+        out.clear();
         // Consecutive rows in ranking order from global position `start` (when known): a row
         // with the score of the row before it shares its rank; any other is 1 + the players above
         // it, which for all but a block's first row is its position + 1, or (position unknown)
@@ -180,6 +181,11 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
                 out.push_back(std::move(e));
             }
         };
+        // The window needs at most this many equal scores counted and neighbours each way.
+        const int64_t near = static_cast<int64_t>(around) + std::max(0, top) + 1;
+        if (rowId && around > 0) {
+            r.Expect(*rowId, top, near);
+        }
         {
             std::vector<Profile> rows = r.Top(top);
             addRows(rows, 0);
@@ -197,7 +203,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         // nearer end: tens of thousands share a real score. A player with `cap` or more equal
         // scores on both sides is far from both ends, where the place itself is not needed.
         const int64_t topCount = static_cast<int64_t>(out.size());
-        const int64_t cap = around + topCount + 1;
+        const int64_t cap = around + topCount + 1;  // at most `near`
         const auto place = r.PlaceOf(best, order, cap);
         const int64_t total = place.total;
         const int64_t higher = place.higher;

@@ -1,5 +1,6 @@
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -44,10 +45,11 @@ enum StatementId {
     StAboveHigher,
     StBelowSame,
     StBelowLower,
+    StExpect,
     StMaxId,
     StSupportFrom,
     StSupportBefore,
-    StImport,
+    StReserveOrders,
     StCount
 };
 
@@ -105,15 +107,86 @@ const char* const kSql[StCount] = {
     "WHERE best_score = $1 AND best_seq > $2 ORDER BY best_seq ASC LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score < $1 ORDER BY best_score DESC, best_seq ASC LIMIT $2",
+    // Expect: what a ranking reads, in one statement (one snapshot) and one round trip, as rows
+    // tagged by part: 0 the top $2, 1 the player ($1) with its place (total, higher, equal, and
+    // the equal ones before and after it counted up to $3), 2-5 up to $3 neighbours of each kind
+    // (AboveSame, AboveHigher, BelowSame, BelowLower), the higher ones with the count of their
+    // score (a window that starts above the player ranks its first row from it). Each part's
+    // rows come with the best's order, so their ranking order does not rest on the order of the
+    // union. The count tree's bounds are HigherThan's, worked out here from the player's best
+    // (64 slots a level).
+    "WITH me AS (SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
+    "FROM accounts WHERE id = $1 AND best_score IS NOT NULL) "
+    "SELECT 0, t.*, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint FROM "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT $2) t "
+    "UNION ALL SELECT 1, me.*, "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > me.best_score AND "
+    "slot < ((me.best_score >> 6) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND "
+    "slot > me.best_score >> 6 AND slot < ((me.best_score >> 12) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND "
+    "slot > me.best_score >> 12 AND slot < ((me.best_score >> 18) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND "
+    "slot > me.best_score >> 18), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = me.best_score), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
+    "a.best_seq < me.best_seq LIMIT $3) e), "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
+    "a.best_seq > me.best_seq LIMIT $3) l) FROM me "
+    "UNION ALL SELECT 2, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score = me.best_score AND a.best_seq < me.best_seq "
+    "ORDER BY a.best_seq DESC LIMIT $3) x "
+    "UNION ALL SELECT 3, x.*, (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND "
+    "slot = x.best_score), NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score > me.best_score "
+    "ORDER BY a.best_score ASC, a.best_seq DESC LIMIT $3) x "
+    "UNION ALL SELECT 4, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score = me.best_score AND a.best_seq > me.best_seq "
+    "ORDER BY a.best_seq ASC LIMIT $3) x "
+    "UNION ALL SELECT 5, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score < me.best_score "
+    "ORDER BY a.best_score DESC, a.best_seq ASC LIMIT $3) x",
     "SELECT MAX(id) FROM accounts",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id >= $1 AND id <> $2 AND nickname <> '' ORDER BY id LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id < $1 AND id <> $2 AND nickname <> '' ORDER BY id LIMIT $3",
-    "INSERT INTO accounts(account_hash, friend_id, os_type, nickname, avatar_type, support_item, "
-    "best_score, best_seq, created_at) VALUES($1, $2, 1, $3, $4, $5, $6, "
-    "CASE WHEN $6::integer IS NULL THEN NULL ELSE nextval('score_seq') END, $7)",
+    // $1 values of the score order for an import, increasing.
+    "SELECT nextval('score_seq') FROM generate_series(1, $1) ORDER BY 1",
 };
+
+// An import's rows go in through COPY, as text.
+constexpr const char* kImportCopy =
+    "COPY accounts(account_hash, friend_id, os_type, nickname, avatar_type, support_item, "
+    "best_score, best_seq, created_at) FROM STDIN";
+
+// Appends one text field of COPY's text format.
+void AppendCopyText(std::string& out, const std::string& text) {
+    for (const char ch : text) {
+        switch (ch) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += ch;
+        }
+    }
+}
 
 // The same tables as the SQLite file. The score order comes from a sequence, which concurrent
 // servers share without a lock.
@@ -202,6 +275,7 @@ public:
     Result& operator=(const Result&) = delete;
     Result& operator=(Result&&) = delete;
     ~Result() { PQclear(r_); }
+    ExecStatusType Status() const { return PQresultStatus(r_); }
     bool Ok() const {
         const ExecStatusType s = PQresultStatus(r_);
         return s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK;
@@ -222,19 +296,24 @@ public:
                            static_cast<size_t>(PQgetlength(r_, row, col)));
     }
     int64_t Count() const { return Rows() > 0 && !IsNull(0, 0) ? Int(0, 0) : 0; }
+    // The profile in the six columns from `first` on (id, friend ID, nickname, avatar, item,
+    // best).
+    AccountStore::Profile ProfileAt(int row, int first) const {
+        AccountStore::Profile p;
+        p.rowId = Int(row, first);
+        p.friendID = Text(row, first + 1);
+        p.nickName = Text(row, first + 2);
+        p.avatarType = static_cast<int>(Int(row, first + 3));
+        p.supportItem = static_cast<int>(Int(row, first + 4));
+        if (!IsNull(row, first + 5)) {
+            p.bestScore = static_cast<int>(Int(row, first + 5));
+        }
+        return p;
+    }
     std::vector<AccountStore::Profile> Profiles() const {
         std::vector<AccountStore::Profile> out;
         for (int i = 0; i < Rows(); ++i) {
-            AccountStore::Profile p;
-            p.rowId = Int(i, 0);
-            p.friendID = Text(i, 1);
-            p.nickName = Text(i, 2);
-            p.avatarType = static_cast<int>(Int(i, 3));
-            p.supportItem = static_cast<int>(Int(i, 4));
-            if (!IsNull(i, 5)) {
-                p.bestScore = static_cast<int>(Int(i, 5));
-            }
-            out.push_back(std::move(p));
+            out.push_back(ProfileAt(i, 0));
         }
         return out;
     }
@@ -317,30 +396,138 @@ private:
     }
 };
 
+// Ranking reads. After Expect, the reads it named come from its one statement; any other read
+// runs a statement of its own, and Statements() tells how many ran, so that a body that took
+// more than one outside a transaction can be run again inside one.
 class PostgresRankingReader : public AccountBackend::RankingReader {
 public:
     explicit PostgresRankingReader(Connection& c) : c_(c) {}
-    std::vector<Profile> Top(int n) override { return c_.Run(StTop, Params().Int(n)).Profiles(); }
+
+    int Statements() const { return statements_; }
+    bool Failed() const { return failed_; }
+
+    void Expect(int64_t rowId, int top, int64_t near) override {
+        static_assert(AccountBackend::kCountLevels == 4 && AccountBackend::kCountFanoutBits == 6,
+                      "the Expect statement's count tree bounds");
+        const Result r = Run(StExpect, Params().Int(rowId).Int(top).Int(near));
+        if (!r.Ok()) {
+            return;  // every read runs its own statement
+        }
+        Expected e;
+        e.rowId = rowId;
+        e.top = top;
+        e.near = near;
+        // Rows of each part with their best's order, put in ranking order (nearest first).
+        std::vector<std::pair<int64_t, Profile>> parts[6];
+        for (int i = 0; i < r.Rows(); ++i) {
+            const int64_t part = r.Int(i, 0);
+            if (part < 0 || part > 5) {
+                continue;
+            }
+            Profile p = r.ProfileAt(i, 1);
+            const int64_t seq = r.Int(i, 7);
+            if (part == 1) {
+                e.me = Self{p, seq};
+                e.place = Place{r.Int(i, 8), r.Int(i, 9), r.Int(i, 10), r.Int(i, 11), r.Int(i, 12)};
+            } else {
+                if (part == 3 && p.bestScore) {
+                    e.equalAbove[*p.bestScore] = r.Int(i, 8);
+                }
+                parts[part].emplace_back(seq, std::move(p));
+            }
+        }
+        // Higher bests first; among equal ones, earlier before later (reversed where the part
+        // goes upward from the player).
+        auto rankingOrder = [](const std::pair<int64_t, Profile>& a,
+                               const std::pair<int64_t, Profile>& b) {
+            if (a.second.bestScore != b.second.bestScore) {
+                return a.second.bestScore > b.second.bestScore;
+            }
+            return a.first < b.first;
+        };
+        for (auto& rows : parts) {
+            std::sort(rows.begin(), rows.end(), rankingOrder);
+        }
+        std::reverse(parts[2].begin(), parts[2].end());
+        std::reverse(parts[3].begin(), parts[3].end());
+        auto profiles = [](std::vector<std::pair<int64_t, Profile>>& rows) {
+            std::vector<Profile> out;
+            for (auto& row : rows) {
+                out.push_back(std::move(row.second));
+            }
+            return out;
+        };
+        e.topRows = profiles(parts[0]);
+        e.aboveSame = profiles(parts[2]);
+        e.aboveHigher = profiles(parts[3]);
+        e.belowSame = profiles(parts[4]);
+        e.belowLower = profiles(parts[5]);
+        expected_ = std::move(e);
+    }
+
+    std::vector<Profile> Top(int n) override {
+        if (expected_ && n <= expected_->top) {
+            return Prefix(expected_->topRows, n);
+        }
+        return Run(StTop, Params().Int(n)).Profiles();
+    }
     std::optional<Self> Me(int64_t rowId) override {
-        const Result r = c_.Run(StMe, Params().Int(rowId));
+        if (expected_ && rowId == expected_->rowId) {
+            return expected_->me;
+        }
+        const Result r = Run(StMe, Params().Int(rowId));
         if (r.Rows() == 0) {
             return std::nullopt;
         }
         return Self{r.Profiles()[0], r.Int(0, 6)};
     }
     int64_t HigherThan(int64_t score) override {
+        if (IsPlayersScore(score)) {
+            return expected_->place.higher;
+        }
+        if (expected_ && expected_->me) {
+            // A score among the fetched neighbours: every player between it and the player's
+            // is among them too.
+            const Expected& e = *expected_;
+            const int64_t best = *e.me->profile.bestScore;
+            auto between = [&](const std::vector<Profile>& rows, int64_t low, int64_t high) {
+                return std::count_if(rows.begin(), rows.end(), [&](const Profile& p) {
+                    return *p.bestScore > low && *p.bestScore < high;
+                });
+            };
+            const auto equal = e.equalAbove.find(score);
+            if (equal != e.equalAbove.end()) {
+                return e.place.higher - between(e.aboveHigher, best, score) - equal->second;
+            }
+            if (score < best && std::any_of(e.belowLower.begin(), e.belowLower.end(),
+                                            [&](const Profile& p) { return *p.bestScore == score; })) {
+                return e.place.higher + e.place.equal + between(e.belowLower, score, best);
+            }
+        }
         Params p;
         for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
             p.Int(AccountBackend::SiblingLow(score, level))
                 .Int(AccountBackend::SiblingHigh(score, level));
         }
         p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
-        return c_.Run(StHigherThan, p).Count();
+        return Run(StHigherThan, p).Count();
     }
     int64_t CountEqual(int64_t score) override {
-        return c_.Run(StCountEqual, Params().Int(score)).Count();
+        if (IsPlayersScore(score)) {
+            return expected_->place.equal;
+        }
+        if (expected_ && expected_->equalAbove.count(score) != 0) {
+            return expected_->equalAbove.at(score);
+        }
+        return Run(StCountEqual, Params().Int(score)).Count();
     }
     Place PlaceOf(int64_t score, int64_t seq, int64_t cap) override {
+        if (IsPlayer(score, seq, cap)) {
+            Place place = expected_->place;
+            place.earlier = std::min(place.earlier, cap);
+            place.later = std::min(place.later, cap);
+            return place;
+        }
         Params p;
         for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
             p.Int(AccountBackend::SiblingLow(score, level))
@@ -348,34 +535,88 @@ public:
         }
         p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
         p.Int(score).Int(seq).Int(cap);
-        const Result r = c_.Run(StPlace, p);
+        const Result r = Run(StPlace, p);
         if (r.Rows() != 1) {
             return Place{};
         }
         return Place{r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3), r.Int(0, 4)};
     }
     int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) override {
-        return c_.Run(StEqualEarlier, Params().Int(score).Int(seq).Int(cap)).Count();
+        if (IsPlayer(score, seq, cap)) {
+            return std::min(expected_->place.earlier, cap);
+        }
+        return Run(StEqualEarlier, Params().Int(score).Int(seq).Int(cap)).Count();
     }
     int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) override {
-        return c_.Run(StEqualLater, Params().Int(score).Int(seq).Int(cap)).Count();
+        if (IsPlayer(score, seq, cap)) {
+            return std::min(expected_->place.later, cap);
+        }
+        return Run(StEqualLater, Params().Int(score).Int(seq).Int(cap)).Count();
     }
-    int64_t Total() override { return c_.Run(StTotal).Count(); }
+    int64_t Total() override {
+        if (expected_ && expected_->me) {
+            return expected_->place.total;
+        }
+        return Run(StTotal).Count();
+    }
     std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) override {
-        return c_.Run(StAboveSame, Params().Int(score).Int(seq).Int(n)).Profiles();
+        if (IsPlayer(score, seq, n)) {
+            return Prefix(expected_->aboveSame, n);
+        }
+        return Run(StAboveSame, Params().Int(score).Int(seq).Int(n)).Profiles();
     }
     std::vector<Profile> AboveHigher(int64_t score, int64_t n) override {
-        return c_.Run(StAboveHigher, Params().Int(score).Int(n)).Profiles();
+        if (IsPlayersScore(score) && n <= expected_->near) {
+            return Prefix(expected_->aboveHigher, n);
+        }
+        return Run(StAboveHigher, Params().Int(score).Int(n)).Profiles();
     }
     std::vector<Profile> BelowSame(int64_t score, int64_t seq, int64_t n) override {
-        return c_.Run(StBelowSame, Params().Int(score).Int(seq).Int(n)).Profiles();
+        if (IsPlayer(score, seq, n)) {
+            return Prefix(expected_->belowSame, n);
+        }
+        return Run(StBelowSame, Params().Int(score).Int(seq).Int(n)).Profiles();
     }
     std::vector<Profile> BelowLower(int64_t score, int64_t n) override {
-        return c_.Run(StBelowLower, Params().Int(score).Int(n)).Profiles();
+        if (IsPlayersScore(score) && n <= expected_->near) {
+            return Prefix(expected_->belowLower, n);
+        }
+        return Run(StBelowLower, Params().Int(score).Int(n)).Profiles();
     }
 
 private:
+    struct Expected {
+        int64_t rowId = 0;
+        int top = 0;
+        int64_t near = 0;
+        std::optional<Self> me;
+        Place place;
+        std::vector<Profile> topRows, aboveSame, aboveHigher, belowSame, belowLower;
+        std::map<int64_t, int64_t> equalAbove;  // players per score of aboveHigher's rows
+    };
+
+    Result Run(StatementId id, const Params& p = Params()) {
+        ++statements_;
+        Result r = c_.Run(id, p);
+        failed_ = failed_ || !r.Ok();
+        return r;
+    }
+    bool IsPlayersScore(int64_t score) const {
+        return expected_ && expected_->me && score == *expected_->me->profile.bestScore;
+    }
+    // The player's own best and order, asking for no more than was fetched.
+    bool IsPlayer(int64_t score, int64_t seq, int64_t n) const {
+        return IsPlayersScore(score) && seq == expected_->me->seq && n <= expected_->near;
+    }
+    static std::vector<Profile> Prefix(const std::vector<Profile>& rows, int64_t n) {
+        const auto count = static_cast<size_t>(std::clamp<int64_t>(n, 0, rows.size()));
+        return std::vector<Profile>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+
     Connection& c_;
+    std::optional<Expected> expected_;
+    int statements_ = 0;
+    bool failed_ = false;
 };
 
 // A PostgreSQL database that several servers may share: every change is a single statement or
@@ -488,7 +729,16 @@ public:
 
     bool ReadRanking(const std::function<void(RankingReader&)>& body) override {
         auto c = Borrow();
-        // One snapshot for every count and row, whatever other servers write meanwhile.
+        {
+            // A body whose reads all came from one statement read one snapshot already.
+            PostgresRankingReader reader(*c);
+            body(reader);
+            if (reader.Statements() <= 1) {
+                return !reader.Failed();
+            }
+        }
+        // Otherwise again, in one snapshot for every count and row, whatever other servers
+        // write meanwhile.
         const char* begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
         if (!c->Exec(begin).Ok() && !(c->Reconnect() && c->Exec(begin).Ok())) {
             c->Exec("ROLLBACK");
@@ -526,29 +776,61 @@ public:
                 const std::vector<Digest>& digests) override {
         auto c = Borrow();
         const bool imported = c->Transaction("BEGIN", [&](bool& retry) {
+            const int64_t scored = std::count_if(rows.begin(), rows.end(), [](const auto& row) {
+                return row.bestScore.has_value();
+            });
+            const Result orders = c->Run(StReserveOrders, Params().Int(scored));
+            if (orders.Rows() != scored) {
+                retry = orders.Retryable();
+                return false;
+            }
+            if (c->Exec(kImportCopy).Status() != PGRES_COPY_IN) {
+                return false;
+            }
+            static const char kHex[] = "0123456789abcdef";
+            const std::string createdAt = std::to_string(std::time(nullptr));
             std::map<std::pair<int, int64_t>, int64_t> counts;
-            for (size_t i = 0; i < rows.size(); ++i) {
+            std::string chunk;
+            int nextOrder = 0;
+            bool sent = true;
+            for (size_t i = 0; i < rows.size() && sent; ++i) {
                 const AccountStore::ImportRow& row = rows[i];
-                Params p;
-                p.Bytes(digests[i].data(), digests[i].size())
-                    .Text(row.friendID)
-                    .Text(row.nickName)
-                    .Int(row.avatarType)
-                    .Int(row.supportItem);
+                chunk += "\\\\x";  // bytea in hex, its backslash escaped for COPY
+                for (const uint8_t b : digests[i]) {
+                    chunk += kHex[b >> 4];
+                    chunk += kHex[b & 15];
+                }
+                chunk += '\t';
+                AppendCopyText(chunk, row.friendID);
+                chunk += "\t1\t";
+                AppendCopyText(chunk, row.nickName);
+                chunk += '\t' + std::to_string(row.avatarType) + '\t' +
+                         std::to_string(row.supportItem) + '\t';
                 if (row.bestScore) {
-                    p.Int(*row.bestScore);
+                    chunk += std::to_string(*row.bestScore) + '\t' + orders.Text(nextOrder++, 0);
                     for (const auto& m : CountMoves(-1, *row.bestScore)) {
                         ++counts[{m.level, m.slot}];
                     }
                 } else {
-                    p.Null();
+                    chunk += "\\N\t\\N";
                 }
-                p.Int(static_cast<int64_t>(std::time(nullptr)));
-                const Result r = c->Run(StImport, p);
-                if (!r.Ok()) {
-                    retry = r.Retryable();
-                    return false;
+                chunk += '\t' + createdAt + '\n';
+                if (chunk.size() >= (1 << 20) || i + 1 == rows.size()) {
+                    sent = PQputCopyData(c->conn, chunk.data(), static_cast<int>(chunk.size())) == 1;
+                    chunk.clear();
                 }
+            }
+            if (PQputCopyEnd(c->conn, sent ? nullptr : "import stopped") != 1) {
+                return false;
+            }
+            bool copied = true;
+            for (PGresult* r = PQgetResult(c->conn); r; r = PQgetResult(c->conn)) {
+                const Result result(r);
+                copied = copied && result.Ok();
+                retry = retry || result.Retryable();
+            }
+            if (!copied || !sent) {
+                return false;
             }
             // The counts grow by what was added: other servers may be counting meanwhile.
             const int shard = RandomShard();

@@ -240,3 +240,38 @@ TEST_P(ServerRankingSmall, ManySharedScoresAndCountEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Imported profiles read back as written, whatever their nicknames hold (a bulk path may pass
+// them through a text format of its own), scored or not.
+TEST_P(ServerRankingSmall, ImportedProfilesReadBackAsWritten) {
+    ReferenceServer server(OnDatabase(GetParam()));
+    ST_SKIP_OR_ASSERT_STARTED(server);
+    const std::vector<AccountStore::ImportRow> rows = {
+        {"acc-back", "IMPBACK", "a\\b\\N", 3, 1, 500},
+        {"acc-tab", "IMPTAB", "a\tb\nc\rd", 104, 4, 0},
+        {"acc-kana", "IMPKANA", "ほたて", 0, 2, std::nullopt},
+        {"acc-empty", "IMPEMPTY", "", 7, 0, 999999},
+    };
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+    ASSERT_TRUE(store.Import(rows));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.friendID);
+        const auto p = store.FindByFriendID(row.friendID);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->nickName, row.nickName);
+        EXPECT_EQ(p->avatarType, row.avatarType);
+        EXPECT_EQ(p->supportItem, row.supportItem);
+        EXPECT_EQ(p->bestScore, row.bestScore);
+        EXPECT_EQ(store.FindAccount(row.accountID), p->rowId);
+    }
+    const auto ranked = store.Ranking(store.FindAccount("acc-tab"), 3, 10);
+    ASSERT_EQ(ranked.size(), 3u);
+    EXPECT_EQ(ranked[0].profile.friendID, "IMPEMPTY");
+    EXPECT_EQ(ranked[2].profile.friendID, "IMPTAB");
+    EXPECT_EQ(ranked[2].rank, 3);
+}
+
+}  // namespace
