@@ -97,14 +97,16 @@ public:
         virtual std::vector<Profile> AboveHigher(int64_t score, int64_t n) = 0;
         virtual std::vector<Profile> BelowSame(int64_t score, int64_t seq, int64_t n) = 0;
         virtual std::vector<Profile> BelowLower(int64_t score, int64_t n) = 0;
-        // Says which reads follow: Top(top), Me(rowId), and for the player its place with a cap
-        // up to `near` and up to `near` neighbours each way, so that a remote database can
-        // fetch them all in one round trip. The reads return the same either way.
-        virtual void Expect(int64_t rowId, int top, int64_t near) {
-            (void)rowId;
-            (void)top;
-            (void)near;
-        }
+        // The reads of a ranking, told ahead (Expect) so that a remote database can fetch
+        // them all in one round trip. The reads return the same either way.
+        struct Reads {
+            int64_t rowId = 0;  // Me(rowId)
+            int top = 0;        // Top(top)
+            int64_t cap = 0;    // the player's PlaceOf, equal scores counted up to cap
+            int64_t above = 0;  // at most this many neighbours above (AboveSame, AboveHigher)
+            int64_t below = 0;  // and below (BelowSame, BelowLower)
+        };
+        virtual void Expect(const Reads& reads) { (void)reads; }
     };
 
     enum class Insert { Done, Taken, Failed };  // Taken: the friend ID or digest exists

@@ -181,10 +181,13 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
                 out.push_back(std::move(e));
             }
         };
-        // The window needs at most this many equal scores counted and neighbours each way.
-        const int64_t near = static_cast<int64_t>(around) + std::max(0, top) + 1;
+        // At most what the window below reads: equal scores counted up to its cap; up to
+        // around - 1 rows above the player (the whole window but the player, at the bottom of
+        // the ranking); below, up to the rest of the top block and a window after it.
         if (rowId && around > 0) {
-            r.Expect(*rowId, top, near);
+            r.Expect({*rowId, top, static_cast<int64_t>(around) + std::max(0, top) + 1,
+                      static_cast<int64_t>(around) - 1,
+                      static_cast<int64_t>(around) + std::max(0, top) - 1});
         }
         {
             std::vector<Profile> rows = r.Top(top);
@@ -203,7 +206,7 @@ std::vector<AccountStore::RankedEntry> AccountStore::Ranking(std::optional<int64
         // nearer end: tens of thousands share a real score. A player with `cap` or more equal
         // scores on both sides is far from both ends, where the place itself is not needed.
         const int64_t topCount = static_cast<int64_t>(out.size());
-        const int64_t cap = around + topCount + 1;  // at most `near`
+        const int64_t cap = around + topCount + 1;
         const auto place = r.PlaceOf(best, order, cap);
         const int64_t total = place.total;
         const int64_t higher = place.higher;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 #include <random>
+#include <set>
 
 #include "server/AccountBackend.h"
 #include "server/ConnectionPool.h"
@@ -45,7 +46,6 @@ enum StatementId {
     StAboveHigher,
     StBelowSame,
     StBelowLower,
-    StExpect,
     StMaxId,
     StSupportFrom,
     StSupportBefore,
@@ -107,51 +107,6 @@ const char* const kSql[StCount] = {
     "WHERE best_score = $1 AND best_seq > $2 ORDER BY best_seq ASC LIMIT $3",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE best_score < $1 ORDER BY best_score DESC, best_seq ASC LIMIT $2",
-    // Expect: what a ranking reads, in one statement (one snapshot) and one round trip, as rows
-    // tagged by part: 0 the top $2, 1 the player ($1) with its place (total, higher, equal, and
-    // the equal ones before and after it counted up to $3), 2-5 up to $3 neighbours of each kind
-    // (AboveSame, AboveHigher, BelowSame, BelowLower), the higher ones with the count of their
-    // score (a window that starts above the player ranks its first row from it). Each part's
-    // rows come with the best's order, so their ranking order does not rest on the order of the
-    // union. The count tree's bounds are HigherThan's, worked out here from the player's best
-    // (64 slots a level).
-    "WITH me AS (SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
-    "FROM accounts WHERE id = $1 AND best_score IS NOT NULL) "
-    "SELECT 0, t.*, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint FROM "
-    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
-    "accounts WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT $2) t "
-    "UNION ALL SELECT 1, me.*, "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3), "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > me.best_score AND "
-    "slot < ((me.best_score >> 6) + 1) << 6) + "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND "
-    "slot > me.best_score >> 6 AND slot < ((me.best_score >> 12) + 1) << 6) + "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND "
-    "slot > me.best_score >> 12 AND slot < ((me.best_score >> 18) + 1) << 6) + "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND "
-    "slot > me.best_score >> 18), "
-    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = me.best_score), "
-    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
-    "a.best_seq < me.best_seq LIMIT $3) e), "
-    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
-    "a.best_seq > me.best_seq LIMIT $3) l) FROM me "
-    "UNION ALL SELECT 2, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
-    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
-    "accounts a WHERE a.best_score = me.best_score AND a.best_seq < me.best_seq "
-    "ORDER BY a.best_seq DESC LIMIT $3) x "
-    "UNION ALL SELECT 3, x.*, (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND "
-    "slot = x.best_score), NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
-    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
-    "accounts a WHERE a.best_score > me.best_score "
-    "ORDER BY a.best_score ASC, a.best_seq DESC LIMIT $3) x "
-    "UNION ALL SELECT 4, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
-    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
-    "accounts a WHERE a.best_score = me.best_score AND a.best_seq > me.best_seq "
-    "ORDER BY a.best_seq ASC LIMIT $3) x "
-    "UNION ALL SELECT 5, x.*, NULL, NULL, NULL, NULL, NULL FROM me CROSS JOIN LATERAL "
-    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
-    "accounts a WHERE a.best_score < me.best_score "
-    "ORDER BY a.best_score DESC, a.best_seq ASC LIMIT $3) x",
     "SELECT MAX(id) FROM accounts",
     "SELECT id, friend_id, nickname, avatar_type, support_item, best_score FROM accounts "
     "WHERE id >= $1 AND id <> $2 AND nickname <> '' ORDER BY id LIMIT $3",
@@ -160,6 +115,61 @@ const char* const kSql[StCount] = {
     // $1 values of the score order for an import, increasing.
     "SELECT nextval('score_seq') FROM generate_series(1, $1) ORDER BY 1",
 };
+
+// Expect: what a ranking reads, in one statement (one snapshot) and one round trip, as rows
+// tagged by part: 0 the top {top}, 1 the player ($1) with its place (total, higher, equal, and
+// the equal ones before and after it counted up to {cap}), then its neighbours: 2 up to {above}
+// earlier ones of its score (AboveSame), 3 up to {above} higher ones with the count of their
+// score (AboveHigher, only when the earlier ones are fewer), 4 up to {below} later ones of its
+// score (BelowSame), 5 up to {below} lower ones (BelowLower, only when the later ones are fewer).
+// Each part's rows come with the best's order, so their ranking order does not rest on the
+// order of the union. The count tree's bounds are HigherThan's, worked out here from the
+// player's best (64 slots a level).
+//
+// The limits are written into the text (from our own numbers, never from a request), which makes
+// the database's generic plan as good as a custom one: with them as parameters it planned each
+// run again (a third of the statement's time), its generic plan guessing at the limits.
+constexpr const char* kExpectSql =
+    "WITH me AS (SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq "
+    "FROM accounts WHERE id = $1 AND best_score IS NOT NULL), "
+    "place AS (SELECT me.*, "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
+    "a.best_seq < me.best_seq LIMIT {cap}) e) AS earlier, "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM accounts a WHERE a.best_score = me.best_score AND "
+    "a.best_seq > me.best_seq LIMIT {cap}) l) AS later FROM me) "
+    "SELECT 0, t.*, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint, NULL::bigint FROM "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts WHERE best_score IS NOT NULL ORDER BY best_score DESC, best_seq ASC LIMIT {top}) t "
+    "UNION ALL SELECT 1, p.id, p.friend_id, p.nickname, p.avatar_type, p.support_item, "
+    "p.best_score, p.best_seq, "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot > p.best_score AND "
+    "slot < ((p.best_score >> 6) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 1 AND "
+    "slot > p.best_score >> 6 AND slot < ((p.best_score >> 12) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 2 AND "
+    "slot > p.best_score >> 12 AND slot < ((p.best_score >> 18) + 1) << 6) + "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 3 AND "
+    "slot > p.best_score >> 18), "
+    "(SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND slot = p.best_score), "
+    "p.earlier, p.later FROM place p "
+    "UNION ALL SELECT 2, x.*, NULL, NULL, NULL, NULL, NULL FROM place p CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score = p.best_score AND a.best_seq < p.best_seq "
+    "ORDER BY a.best_seq DESC LIMIT {above}) x "
+    "UNION ALL SELECT 3, x.*, (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE level = 0 AND "
+    "slot = x.best_score), NULL, NULL, NULL, NULL FROM place p CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE p.earlier < {above} AND a.best_score > p.best_score "
+    "ORDER BY a.best_score ASC, a.best_seq DESC LIMIT {above}) x "
+    "UNION ALL SELECT 4, x.*, NULL, NULL, NULL, NULL, NULL FROM place p CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE a.best_score = p.best_score AND a.best_seq > p.best_seq "
+    "ORDER BY a.best_seq ASC LIMIT {below}) x "
+    "UNION ALL SELECT 5, x.*, NULL, NULL, NULL, NULL, NULL FROM place p CROSS JOIN LATERAL "
+    "(SELECT id, friend_id, nickname, avatar_type, support_item, best_score, best_seq FROM "
+    "accounts a WHERE p.later < {below} AND a.best_score < p.best_score "
+    "ORDER BY a.best_score DESC, a.best_seq ASC LIMIT {below}) x";
 
 // An import's rows go in through COPY, as text.
 constexpr const char* kImportCopy =
@@ -331,9 +341,10 @@ struct Connection {
     // Runs a prepared statement. Outside a transaction, a statement that failed because the
     // database dropped the connection (a restart, a killed backend) runs once more on a new one.
     Result Run(StatementId id, const Params& p = Params()) {
-        Result r = RunOnce(id, p);
+        const std::string name = "st" + std::to_string(static_cast<int>(id));
+        Result r = RunOnce(name, p);
         if (!r.Ok() && !inTransaction && Reconnect()) {
-            return RunOnce(id, p);
+            return RunOnce(name, p);
         }
         return r;
     }
@@ -357,6 +368,7 @@ struct Connection {
             return false;
         }
         PQreset(conn);
+        expectPrepared_.clear();
         return PQstatus(conn) == CONNECTION_OK && Prepare(nullptr);
     }
 
@@ -385,15 +397,44 @@ struct Connection {
         return false;
     }
 
+    // Runs the Expect statement with these limits for the player rowId, prepared on first use
+    // (a server asks with the same limits every time).
+    Result RunExpect(const AccountBackend::RankingReader::Reads& reads) {
+        const int64_t limits[] = {reads.top, reads.cap, reads.above, reads.below};
+        std::string name = "expect";
+        for (const int64_t limit : limits) {
+            name += "_" + std::to_string(limit);
+        }
+        if (expectPrepared_.count(name) == 0) {
+            std::string sql = kExpectSql;
+            const char* const markers[] = {"{top}", "{cap}", "{above}", "{below}"};
+            for (size_t i = 0; i < std::size(markers); ++i) {
+                const std::string marker = markers[i];
+                const std::string value = std::to_string(std::max<int64_t>(0, limits[i]));
+                for (size_t at = sql.find(marker); at != std::string::npos;
+                     at = sql.find(marker, at + value.size())) {
+                    sql.replace(at, marker.size(), value);
+                }
+            }
+            Result prepared(PQprepare(conn, name.c_str(), sql.c_str(), 0, nullptr));
+            if (!prepared.Ok()) {
+                return prepared;
+            }
+            expectPrepared_.insert(name);
+        }
+        return RunOnce(name, Params().Int(reads.rowId));
+    }
+
 private:
-    Result RunOnce(StatementId id, const Params& p) {
+    Result RunOnce(const std::string& name, const Params& p) {
         std::vector<const char*> ptrs;
         std::vector<int> lengths;
         p.Fill(ptrs, lengths);
-        const std::string name = "st" + std::to_string(static_cast<int>(id));
         return Result(PQexecPrepared(conn, name.c_str(), p.Count(), ptrs.data(), lengths.data(),
                                      p.Formats(), 0));
     }
+
+    std::set<std::string> expectPrepared_;  // on this session: gone with a reset
 };
 
 // Ranking reads. After Expect, the reads it named come from its one statement; any other read
@@ -406,17 +447,17 @@ public:
     int Statements() const { return statements_; }
     bool Failed() const { return failed_; }
 
-    void Expect(int64_t rowId, int top, int64_t near) override {
+    void Expect(const Reads& reads) override {
         static_assert(AccountBackend::kCountLevels == 4 && AccountBackend::kCountFanoutBits == 6,
                       "the Expect statement's count tree bounds");
-        const Result r = Run(StExpect, Params().Int(rowId).Int(top).Int(near));
+        ++statements_;
+        const Result r = c_.RunExpect(reads);
+        failed_ = failed_ || !r.Ok();
         if (!r.Ok()) {
             return;  // every read runs its own statement
         }
         Expected e;
-        e.rowId = rowId;
-        e.top = top;
-        e.near = near;
+        e.reads = reads;
         // Rows of each part with their best's order, put in ranking order (nearest first).
         std::vector<std::pair<int64_t, Profile>> parts[6];
         for (int i = 0; i < r.Rows(); ++i) {
@@ -466,13 +507,13 @@ public:
     }
 
     std::vector<Profile> Top(int n) override {
-        if (expected_ && n <= expected_->top) {
+        if (expected_ && n <= expected_->reads.top) {
             return Prefix(expected_->topRows, n);
         }
         return Run(StTop, Params().Int(n)).Profiles();
     }
     std::optional<Self> Me(int64_t rowId) override {
-        if (expected_ && rowId == expected_->rowId) {
+        if (expected_ && rowId == expected_->reads.rowId) {
             return expected_->me;
         }
         const Result r = Run(StMe, Params().Int(rowId));
@@ -522,7 +563,7 @@ public:
         return Run(StCountEqual, Params().Int(score)).Count();
     }
     Place PlaceOf(int64_t score, int64_t seq, int64_t cap) override {
-        if (IsPlayer(score, seq, cap)) {
+        if (IsPlayer(score, seq) && cap <= expected_->reads.cap) {
             Place place = expected_->place;
             place.earlier = std::min(place.earlier, cap);
             place.later = std::min(place.later, cap);
@@ -542,13 +583,13 @@ public:
         return Place{r.Int(0, 0), r.Int(0, 1), r.Int(0, 2), r.Int(0, 3), r.Int(0, 4)};
     }
     int64_t EqualEarlier(int64_t score, int64_t seq, int64_t cap) override {
-        if (IsPlayer(score, seq, cap)) {
+        if (IsPlayer(score, seq) && cap <= expected_->reads.cap) {
             return std::min(expected_->place.earlier, cap);
         }
         return Run(StEqualEarlier, Params().Int(score).Int(seq).Int(cap)).Count();
     }
     int64_t EqualLater(int64_t score, int64_t seq, int64_t cap) override {
-        if (IsPlayer(score, seq, cap)) {
+        if (IsPlayer(score, seq) && cap <= expected_->reads.cap) {
             return std::min(expected_->place.later, cap);
         }
         return Run(StEqualLater, Params().Int(score).Int(seq).Int(cap)).Count();
@@ -560,25 +601,25 @@ public:
         return Run(StTotal).Count();
     }
     std::vector<Profile> AboveSame(int64_t score, int64_t seq, int64_t n) override {
-        if (IsPlayer(score, seq, n)) {
+        if (IsPlayer(score, seq) && n <= expected_->reads.above) {
             return Prefix(expected_->aboveSame, n);
         }
         return Run(StAboveSame, Params().Int(score).Int(seq).Int(n)).Profiles();
     }
     std::vector<Profile> AboveHigher(int64_t score, int64_t n) override {
-        if (IsPlayersScore(score) && n <= expected_->near) {
+        if (IsPlayersScore(score) && expected_->HasAboveHigher() && n <= expected_->reads.above) {
             return Prefix(expected_->aboveHigher, n);
         }
         return Run(StAboveHigher, Params().Int(score).Int(n)).Profiles();
     }
     std::vector<Profile> BelowSame(int64_t score, int64_t seq, int64_t n) override {
-        if (IsPlayer(score, seq, n)) {
+        if (IsPlayer(score, seq) && n <= expected_->reads.below) {
             return Prefix(expected_->belowSame, n);
         }
         return Run(StBelowSame, Params().Int(score).Int(seq).Int(n)).Profiles();
     }
     std::vector<Profile> BelowLower(int64_t score, int64_t n) override {
-        if (IsPlayersScore(score) && n <= expected_->near) {
+        if (IsPlayersScore(score) && expected_->HasBelowLower() && n <= expected_->reads.below) {
             return Prefix(expected_->belowLower, n);
         }
         return Run(StBelowLower, Params().Int(score).Int(n)).Profiles();
@@ -586,13 +627,15 @@ public:
 
 private:
     struct Expected {
-        int64_t rowId = 0;
-        int top = 0;
-        int64_t near = 0;
+        Reads reads;
         std::optional<Self> me;
         Place place;
         std::vector<Profile> topRows, aboveSame, aboveHigher, belowSame, belowLower;
         std::map<int64_t, int64_t> equalAbove;  // players per score of aboveHigher's rows
+        // The higher (lower) neighbours are fetched only when the equal ones do not fill the
+        // rows above (below); the counts are capped above both.
+        bool HasAboveHigher() const { return me && place.earlier < reads.above; }
+        bool HasBelowLower() const { return me && place.later < reads.below; }
     };
 
     Result Run(StatementId id, const Params& p = Params()) {
@@ -604,9 +647,8 @@ private:
     bool IsPlayersScore(int64_t score) const {
         return expected_ && expected_->me && score == *expected_->me->profile.bestScore;
     }
-    // The player's own best and order, asking for no more than was fetched.
-    bool IsPlayer(int64_t score, int64_t seq, int64_t n) const {
-        return IsPlayersScore(score) && seq == expected_->me->seq && n <= expected_->near;
+    bool IsPlayer(int64_t score, int64_t seq) const {
+        return IsPlayersScore(score) && seq == expected_->me->seq;
     }
     static std::vector<Profile> Prefix(const std::vector<Profile>& rows, int64_t n) {
         const auto count = static_cast<size_t>(std::clamp<int64_t>(n, 0, rows.size()));
@@ -842,9 +884,11 @@ public:
             return true;
         });
         // The planner's statistics of a table that just grew by a bulk load: without them it
-        // keeps the plans of a small table (whole scans) until autovacuum gets round to it.
+        // keeps the plans of a small table (whole scans) until autovacuum gets round to it. The
+        // vacuum marks the new pages all-visible, so that counting equal scores reads the index
+        // alone rather than each row's page too.
         if (imported && rows.size() >= 10000) {
-            c->Exec("ANALYZE accounts");
+            c->Exec("VACUUM (ANALYZE) accounts");
             c->Exec("ANALYZE score_counts");
         }
         return imported;

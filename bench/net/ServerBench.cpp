@@ -396,7 +396,8 @@ void RunClients(benchmark::State& state, const Run& run) {
     };
     std::vector<Request> requests;
     std::mt19937 rng(static_cast<unsigned>(run.clients) * 31 + run.kind);
-    for (int i = 0; i < 512; ++i) {
+    // As many requests as a run sends, so that each new best is new when it is sent.
+    for (int i = 0; i < kRequestsPerRun; ++i) {
         const int who = static_cast<int>(rng() % static_cast<unsigned>(accounts));
         const std::string account = AccountOf(who);
         // Mixed: a tenth are new bests (a hit or two above the player's best).
