@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "server/AccountBackend.h"
 #include "server/AccountStore.h"
 #include "tests/server/RankingCases.h"
 #include "tests/server/ServerTestUtil.h"
@@ -272,6 +273,88 @@ TEST_P(ServerRankingSmall, ImportedProfilesReadBackAsWritten) {
     EXPECT_EQ(ranked[0].profile.friendID, "IMPEMPTY");
     EXPECT_EQ(ranked[2].profile.friendID, "IMPTAB");
     EXPECT_EQ(ranked[2].rank, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// What a ranking reads, read with the reads told ahead (Expect: one statement on PostgreSQL) and
+// without (a statement each, run again in one snapshot): the same rows and counts, for players
+// in the top block, at both ends of a long tie, in its middle, and last.
+TEST_P(ServerRankingSmall, ReadsToldAheadAnswerAsReadOneByOne) {
+    ReferenceServer server(OnDatabase(GetParam()));
+    ST_SKIP_OR_ASSERT_STARTED(server);
+    std::vector<AccountStore::ImportRow> rows;
+    const int above[] = {999999, 4096, 4095, 700, 64, 63};
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back({"acc-A" + std::to_string(i), "A" + std::to_string(i), "a", 0, 0, above[i]});
+    }
+    for (int i = 0; i < 30; ++i) {
+        rows.push_back({"acc-T" + std::to_string(i), "T" + std::to_string(i), "t", 0, 0, 50});
+    }
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back({"acc-B" + std::to_string(i), "B" + std::to_string(i), "b", 0, 0, 40 - i});
+    }
+    {
+        AccountStore store;
+        ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+        ASSERT_TRUE(store.Import(rows));
+    }
+    auto backend = AccountStore::IsPostgresUrl(server.DatabasePath()) ? NewPostgresBackend()
+                                                                         : NewSqliteBackend();
+    std::string error;
+    ASSERT_TRUE(backend->Open(server.DatabasePath(), 1, &error)) << error;
+
+    using Reader = AccountBackend::RankingReader;
+    // Every read as text: rows by friend ID and best, counts as numbers.
+    auto readAll = [&](int64_t rowId, bool toldAhead) {
+        std::string out;
+        EXPECT_TRUE(backend->ReadRanking([&](Reader& r) {
+            out.clear();
+            if (toldAhead) {
+                r.Expect({rowId, 3, 14, 9, 12});
+            }
+            std::vector<AccountStore::Profile> neighbours;
+            auto add = [&](const std::vector<AccountStore::Profile>& list) {
+                for (const auto& p : list) {
+                    out += p.friendID + ":" + std::to_string(*p.bestScore) + " ";
+                    neighbours.push_back(p);
+                }
+                out += "| ";
+            };
+            add(r.Top(3));
+            const auto me = r.Me(rowId);
+            if (!me) {
+                return;
+            }
+            const int64_t best = *me->profile.bestScore;
+            const auto place = r.PlaceOf(best, me->seq, 14);
+            out += std::to_string(place.total) + " " + std::to_string(place.higher) + " " +
+                   std::to_string(place.equal) + " " + std::to_string(place.earlier) + " " +
+                   std::to_string(place.later) + " | ";
+            add(r.AboveSame(best, me->seq, 9));
+            add(r.AboveHigher(best, 9));
+            add(r.BelowSame(best, me->seq, 12));
+            add(r.BelowLower(best, 12));
+            for (const auto& p : neighbours) {
+                out += std::to_string(r.HigherThan(*p.bestScore)) + "/" +
+                       std::to_string(r.CountEqual(*p.bestScore)) + " ";
+            }
+        }));
+        return out;
+    };
+    AccountStore store;
+    ASSERT_TRUE(store.Open(server.DatabasePath(), 1, nullptr));
+    for (const char* account : {"acc-A1", "acc-A5", "acc-T0", "acc-T3", "acc-T15", "acc-T27",
+                                "acc-T29", "acc-B0", "acc-B11"}) {
+        SCOPED_TRACE(account);
+        const auto row = store.FindAccount(account);
+        ASSERT_TRUE(row);
+        const std::string oneByOne = readAll(*row, false);
+        EXPECT_NE(oneByOne.find(" | "), std::string::npos);
+        EXPECT_EQ(readAll(*row, true), oneByOne);
+    }
 }
 
 }  // namespace
