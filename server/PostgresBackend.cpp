@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +20,10 @@ namespace {
 // them per rank), so they keep one shard.
 constexpr int kShards = 8;
 
+// The count tree's shape, written into the RaiseBest and Expect statements below.
+static_assert(AccountBackend::kCountLevels == 4 && AccountBackend::kCountFanoutBits == 6,
+              "the count tree bounds of the statements");
+
 int ShardOf(int level, int shard) {
     return level == 0 ? 0 : shard;
 }
@@ -29,7 +34,6 @@ enum StatementId {
     StFindFriend,
     StSetAvatar,
     StSetItem,
-    StLockBest,
     StRaiseBest,
     StCountAdd,
     StClick,
@@ -63,9 +67,24 @@ const char* const kSql[StCount] = {
     "WHERE friend_id = $1",
     "UPDATE accounts SET nickname = $1, avatar_type = $2 WHERE id = $3",
     "UPDATE accounts SET support_item = $1 WHERE id = $2",
-    "SELECT best_score FROM accounts WHERE id = $1 FOR UPDATE",
-    "UPDATE accounts SET best_score = $1, best_seq = nextval('score_seq') "
-    "WHERE id = $2 AND (best_score IS NULL OR best_score < $1)",
+    // RaiseBest in one statement ($1 the account, $2 the score, $3 the shard of the upper
+    // levels): the account's row is locked first (o), so two servers raising one best take
+    // turns and the second sees the first's score; the update is conditional besides (u); the
+    // player then moves on each level of the count tree where its slot changed (m, 64 slots a
+    // level), the rows taken in (level, slot) order as every writer takes them.
+    "WITH o AS (SELECT best_score AS old FROM accounts WHERE id = $1 FOR UPDATE), "
+    "u AS (UPDATE accounts SET best_score = $2::integer, best_seq = nextval('score_seq') FROM o "
+    "WHERE accounts.id = $1 AND (o.old IS NULL OR o.old < $2::integer) RETURNING o.old), "
+    "m AS (SELECT v.level, v.slot, v.delta FROM u CROSS JOIN LATERAL (VALUES "
+    "(0, u.old, -1), (0, $2::integer, 1), (1, u.old >> 6, -1), (1, $2::integer >> 6, 1), "
+    "(2, u.old >> 12, -1), (2, $2::integer >> 12, 1), (3, u.old >> 18, -1), "
+    "(3, $2::integer >> 18, 1)) AS v(level, slot, delta) "
+    "WHERE (u.old IS NULL AND v.delta = 1) OR "
+    "(u.old IS NOT NULL AND u.old >> (6 * v.level) <> $2::integer >> (6 * v.level))) "
+    "INSERT INTO score_counts(level, slot, shard, n) "
+    "SELECT level, slot, CASE WHEN level = 0 THEN 0 ELSE $3::integer END, delta FROM m "
+    "ORDER BY level, slot "
+    "ON CONFLICT(level, slot, shard) DO UPDATE SET n = score_counts.n + excluded.n",
     "INSERT INTO score_counts(level, slot, shard, n) VALUES($1, $2, $3, $4) "
     "ON CONFLICT(level, slot, shard) DO UPDATE SET n = score_counts.n + excluded.n",
     "INSERT INTO app_icon_clicks(screen_type, app_no, os_type, clicks) VALUES($1, $2, $3, 1) "
@@ -448,8 +467,6 @@ public:
     bool Failed() const { return failed_; }
 
     void Expect(const Reads& reads) override {
-        static_assert(AccountBackend::kCountLevels == 4 && AccountBackend::kCountFanoutBits == 6,
-                      "the Expect statement's count tree bounds");
         ++statements_;
         const Result r = c_.RunExpect(reads);
         failed_ = failed_ || !r.Ok();
@@ -731,32 +748,18 @@ public:
         return c->Run(StSetItem, Params().Int(item).Int(rowId)).Ok();
     }
 
-    // The account's row is locked first, so two servers raising one best take turns and the
-    // second sees the first's score; the update is conditional besides. Counts move only when
-    // the row changed, in (level, slot) order (every writer takes them in the same order).
+    // One statement, one round trip (see StRaiseBest); a deadlock or serialization failure
+    // runs it again.
     bool RaiseBest(int64_t rowId, int score) override {
         auto c = Borrow();
-        return c->Transaction("BEGIN", [&](bool& retry) {
-            const Result old = c->Run(StLockBest, Params().Int(rowId));
-            if (!old.Ok()) {
-                retry = old.Retryable();
-                return false;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const Result r =
+                c->Run(StRaiseBest, Params().Int(rowId).Int(score).Int(RandomShard()));
+            if (r.Ok() || !r.Retryable()) {
+                return r.Ok();
             }
-            if (old.Rows() == 0 || (!old.IsNull(0, 0) && old.Int(0, 0) >= score)) {
-                return true;  // no such account, or not a new best
-            }
-            const Result raised = c->Run(StRaiseBest, Params().Int(score).Int(rowId));
-            if (!raised.Ok()) {
-                retry = raised.Retryable();
-                return false;
-            }
-            if (raised.Changed() == 0) {
-                return true;
-            }
-            const std::optional<int64_t> oldScore =
-                old.IsNull(0, 0) ? std::nullopt : std::optional<int64_t>(old.Int(0, 0));
-            return MoveCounts(*c, oldScore, score, retry);
-        });
+        }
+        return false;
     }
 
     bool RecordAppIconClick(int screenType, int appNo, int osType) override {
@@ -904,20 +907,6 @@ private:
         const Result r = c.Run(StCountAdd, Params().Int(level).Int(slot).Int(shard).Int(n));
         retry = !r.Ok() && r.Retryable();
         return r.Ok();
-    }
-
-    // Moves a player from the slots of its old best to those of its new one, in one shard
-    // picked at random. Every writer takes the rows in (level, slot) order, so two transactions
-    // never wait for each other in a cycle.
-    static bool MoveCounts(Connection& c, std::optional<int64_t> oldScore, int64_t newScore,
-                           bool& retry) {
-        const int shard = RandomShard();
-        for (const auto& m : CountMoves(oldScore ? *oldScore : -1, newScore)) {
-            if (!Add(c, m.level, m.slot, ShardOf(m.level, shard), m.delta, retry)) {
-                return false;
-            }
-        }
-        return true;
     }
 
     static bool CreateSchema(Connection& c, std::string* error) {
