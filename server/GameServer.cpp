@@ -311,7 +311,8 @@ std::string ContentType(const fs::path& p) {
 }  // namespace
 
 int GameServerOptions::LoopCount() const {
-    return threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return threads > 0 ? threads
+                       : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 class GameServer::Impl {

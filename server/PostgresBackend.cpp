@@ -557,8 +557,9 @@ public:
             if (equal != e.equalAbove.end()) {
                 return e.place.higher - between(e.aboveHigher, best, score) - equal->second;
             }
-            if (score < best && std::any_of(e.belowLower.begin(), e.belowLower.end(),
-                                            [&](const Profile& p) { return *p.bestScore == score; })) {
+            if (score < best &&
+                std::any_of(e.belowLower.begin(), e.belowLower.end(),
+                            [&](const Profile& p) { return *p.bestScore == score; })) {
                 return e.place.higher + e.place.equal + between(e.belowLower, score, best);
             }
         }
@@ -669,7 +670,8 @@ private:
     }
     static std::vector<Profile> Prefix(const std::vector<Profile>& rows, int64_t n) {
         const auto count = static_cast<size_t>(std::clamp<int64_t>(n, 0, rows.size()));
-        return std::vector<Profile>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count));
+        return std::vector<Profile>(rows.begin(),
+                                    rows.begin() + static_cast<std::ptrdiff_t>(count));
     }
 
     Connection& c_;
@@ -753,8 +755,7 @@ public:
     bool RaiseBest(int64_t rowId, int score) override {
         auto c = Borrow();
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const Result r =
-                c->Run(StRaiseBest, Params().Int(rowId).Int(score).Int(RandomShard()));
+            const Result r = c->Run(StRaiseBest, Params().Int(rowId).Int(score).Int(RandomShard()));
             if (r.Ok() || !r.Retryable()) {
                 return r.Ok();
             }
@@ -861,7 +862,8 @@ public:
                 }
                 chunk += '\t' + createdAt + '\n';
                 if (chunk.size() >= (1 << 20) || i + 1 == rows.size()) {
-                    sent = PQputCopyData(c->conn, chunk.data(), static_cast<int>(chunk.size())) == 1;
+                    sent =
+                        PQputCopyData(c->conn, chunk.data(), static_cast<int>(chunk.size())) == 1;
                     chunk.clear();
                 }
             }

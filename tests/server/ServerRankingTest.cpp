@@ -302,7 +302,7 @@ TEST_P(ServerRankingSmall, ReadsToldAheadAnswerAsReadOneByOne) {
         ASSERT_TRUE(store.Import(rows));
     }
     auto backend = AccountStore::IsPostgresUrl(server.DatabasePath()) ? NewPostgresBackend()
-                                                                         : NewSqliteBackend();
+                                                                      : NewSqliteBackend();
     std::string error;
     ASSERT_TRUE(backend->Open(server.DatabasePath(), 1, &error)) << error;
 
