@@ -563,13 +563,7 @@ public:
                 return e.place.higher + e.place.equal + between(e.belowLower, score, best);
             }
         }
-        Params p;
-        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
-            p.Int(AccountBackend::SiblingLow(score, level))
-                .Int(AccountBackend::SiblingHigh(score, level));
-        }
-        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
-        return Run(StHigherThan, p).Count();
+        return Run(StHigherThan, HigherThanBounds(score)).Count();
     }
     int64_t CountEqual(int64_t score) override {
         if (IsPlayersScore(score)) {
@@ -587,12 +581,7 @@ public:
             place.later = std::min(place.later, cap);
             return place;
         }
-        Params p;
-        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
-            p.Int(AccountBackend::SiblingLow(score, level))
-                .Int(AccountBackend::SiblingHigh(score, level));
-        }
-        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        Params p = HigherThanBounds(score);
         p.Int(score).Int(seq).Int(cap);
         const Result r = Run(StPlace, p);
         if (r.Rows() != 1) {
@@ -661,6 +650,16 @@ private:
         Result r = c_.Run(id, p);
         failed_ = failed_ || !r.Ok();
         return r;
+    }
+    // HigherThan's parameters: the sibling bounds of score on each level of the count tree.
+    static Params HigherThanBounds(int64_t score) {
+        Params p;
+        for (int level = 0; level < AccountBackend::kCountLevels - 1; ++level) {
+            p.Int(AccountBackend::SiblingLow(score, level))
+                .Int(AccountBackend::SiblingHigh(score, level));
+        }
+        p.Int(AccountBackend::SiblingLow(score, AccountBackend::kCountLevels - 1));
+        return p;
     }
     bool IsPlayersScore(int64_t score) const {
         return expected_ && expected_->me && score == *expected_->me->profile.bestScore;
